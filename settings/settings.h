@@ -1,0 +1,29 @@
+// The user's one choice, which background the saver shows, and the one- or
+// two-byte file that keeps it between runs.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+struct SaverSettings {
+  uint8_t displayMode;   // 1 one picture, 2 cycle through all three
+  uint8_t pictureIndex;  // 0 "Kelvo", 1 "Checkers", 2 "Norva Logo"; any byte a file holds
+};
+
+extern SaverSettings saverSettings;
+
+constexpr size_t kSettingsPathSize = 260;
+constexpr const char* kSettingsFileName = "kelvo.ini";
+
+// directory + "/kelvo.ini" into path. False (and an empty path) when the
+// directory is null or the whole does not fit in kSettingsPathSize bytes.
+bool buildSettingsPath(const char* directory, char (&path)[kSettingsPathSize]);
+
+// Seeds the generator with now, draws a default picture index, then takes
+// what the file in directory holds. A missing or unusable file leaves the defaults.
+void loadSettings(const char* directory, uint32_t now);
+
+// Writes the settings beside the old file and puts the new one in its place
+// only once every byte is out, so a failed write keeps the earlier choice.
+// False when the file could not be written; the caller tells the user.
+bool saveSettings(const char* directory);

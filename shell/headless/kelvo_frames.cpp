@@ -1,0 +1,231 @@
+// kelvo-frames: the saver run without a display. It does the run's set-up
+// with a given seed in place of the calendar time, computes frames, and
+// writes what was asked: checksums, raw buffers, a PNG or a video stream.
+#include <zlib.h>
+
+#include <cerrno>
+#include <cinttypes>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <string>
+#include <vector>
+
+#include "render/pictures.h"
+#include "shell/headless/image_files.h"
+#include "shell/saver_steps.h"
+#include "shell/settings_directory.h"
+#include "sim/field.h"
+
+#if defined(_WIN32)
+#include <fcntl.h>
+#include <io.h>
+#endif
+
+namespace {
+
+struct Options {
+  uint32_t seed = 0;
+  bool seedGiven = false;
+  uint64_t frames = 1;
+  std::string settingsDirectory;
+  bool settingsDirectoryGiven = false;
+  std::string pictureFiles[kPictureCount];
+  std::string rawFramePath;
+  std::string rawHeightsPath;
+  std::string pngPath;
+  std::string y4mPath;
+  bool crc = false;
+  int exportPicture = -1;
+  std::string exportPath;
+};
+
+const char kUsage[] =
+    "usage: kelvo-frames [--seed S] [--frames N] [--settings-dir DIR] [--picture-file I FILE]...\n"
+    "                    [--raw-frame FILE] [--raw-heights FILE] [--png FILE] [--crc] [--y4m FILE|-]\n"
+    "       kelvo-frames --export-picture I FILE.png\n";
+
+// Bad input ends the program with one line on standard error and exit code 2.
+[[noreturn]] void fail(const std::string& message) {
+  std::fprintf(stderr, "kelvo-frames: %s\n", message.c_str());
+  std::exit(2);
+}
+
+bool parseInteger(const char* text, long long low, long long high, long long& value) {
+  if (text[0] == '\0') return false;
+  char* end = nullptr;
+  errno = 0;
+  long long parsed = std::strtoll(text, &end, 10);
+  if (errno != 0 || *end != '\0' || parsed < low || parsed > high) return false;
+  value = parsed;
+  return true;
+}
+
+int parsePictureIndex(const char* text) {
+  long long index = 0;
+  if (!parseInteger(text, 0, kPictureCount - 1, index)) fail(std::string("picture index must be 0, 1 or 2, not '") + text + "'");
+  return static_cast<int>(index);
+}
+
+Options parseOptions(int argc, char** argv) {
+  Options options;
+  for (int i = 1; i < argc; ++i) {
+    std::string option = argv[i];
+    auto value = [&](int which = 1) -> const char* {
+      if (i + which >= argc) fail("option " + option + " needs a value");
+      return argv[i + which];
+    };
+    long long number = 0;
+    if (option == "--seed") {
+      // Any time_t-like value; the generator keeps its low 32 bits, as a seed from the clock does.
+      if (!parseInteger(value(), INT64_MIN, INT64_MAX, number)) fail(std::string("bad seed '") + value() + "'");
+      options.seed = static_cast<uint32_t>(static_cast<unsigned long long>(number));
+      options.seedGiven = true;
+      ++i;
+    } else if (option == "--frames") {
+      if (!parseInteger(value(), 0, INT64_MAX, number)) fail(std::string("bad frame count '") + value() + "'");
+      options.frames = static_cast<uint64_t>(number);
+      ++i;
+    } else if (option == "--settings-dir") {
+      options.settingsDirectory = value();
+      options.settingsDirectoryGiven = true;
+      ++i;
+    } else if (option == "--picture-file") {
+      int index = parsePictureIndex(value(1));
+      options.pictureFiles[index] = value(2);
+      i += 2;
+    } else if (option == "--raw-frame") {
+      options.rawFramePath = value();
+      ++i;
+    } else if (option == "--raw-heights") {
+      options.rawHeightsPath = value();
+      ++i;
+    } else if (option == "--png") {
+      options.pngPath = value();
+      ++i;
+    } else if (option == "--y4m") {
+      options.y4mPath = value();
+      ++i;
+    } else if (option == "--crc") {
+      options.crc = true;
+    } else if (option == "--export-picture") {
+      options.exportPicture = parsePictureIndex(value(1));
+      options.exportPath = value(2);
+      i += 2;
+    } else if (option == "--help" || option == "-h") {
+      std::fputs(kUsage, stdout);
+      std::exit(0);
+    } else {
+      fail("unknown option '" + option + "' (see --help)");
+    }
+  }
+  if (options.crc && options.y4mPath == "-") fail("--crc and --y4m - cannot both use standard output");
+#if !KELVO_HAVE_PNG
+  if (!options.pngPath.empty() || options.exportPicture >= 0) fail("this build cannot write PNG files");
+#endif
+  return options;
+}
+
+std::vector<Pixel> readPictureFile(const std::string& path) {
+  std::FILE* file = std::fopen(path.c_str(), "rb");
+  if (file == nullptr) fail("cannot read picture file '" + path + "': " + std::strerror(errno));
+  std::vector<Pixel> pixels(kCellCount);
+  size_t count = std::fread(pixels.data(), 1, kFrameBytes, file);
+  bool longer = std::fgetc(file) != EOF;
+  bool failed = std::ferror(file) != 0;
+  std::fclose(file);
+  if (failed) fail("cannot read picture file '" + path + "'");
+  if (count != static_cast<size_t>(kFrameBytes) || longer)
+    fail("picture file '" + path + "' must hold exactly 786432 bytes (512 x 384 pixels of 4 bytes)");
+  return pixels;
+}
+
+bool writeFile(const std::string& path, const void* data, size_t size) {
+  std::FILE* file = std::fopen(path.c_str(), "wb");
+  if (file == nullptr) return false;
+  bool written = std::fwrite(data, 1, size, file) == size;
+  return std::fclose(file) == 0 && written;
+}
+
+void writeOutputs(const Options& options) {
+  bool ok = true;
+  auto report = [&](const std::string& path, bool written) {
+    if (written) return;
+    std::fprintf(stderr, "kelvo-frames: cannot write '%s'\n", path.c_str());
+    ok = false;
+  };
+  if (!options.rawFramePath.empty()) report(options.rawFramePath, writeFile(options.rawFramePath, frameBuffer, kFrameBytes));
+  if (!options.rawHeightsPath.empty()) {
+    std::vector<unsigned char> bytes(kCellCount * 4);
+    for (int i = 0; i < kCellCount; ++i) {
+      uint32_t height = static_cast<uint32_t>(fields.current->cell[i]);
+      for (int k = 0; k < 4; ++k) bytes[i * 4 + k] = static_cast<unsigned char>(height >> (8 * k));
+    }
+    report(options.rawHeightsPath, writeFile(options.rawHeightsPath, bytes.data(), bytes.size()));
+  }
+  if (!options.pngPath.empty()) report(options.pngPath, writePng(options.pngPath.c_str(), frameBuffer->pixel));
+  if (!ok) std::exit(1);
+}
+
+std::FILE* openVideo(const std::string& path) {
+  if (path.empty()) return nullptr;
+  if (path == "-") {
+#if defined(_WIN32)
+    _setmode(_fileno(stdout), _O_BINARY);
+#endif
+    return stdout;
+  }
+  std::FILE* file = std::fopen(path.c_str(), "wb");
+  if (file == nullptr) fail("cannot write '" + path + "': " + std::strerror(errno));
+  return file;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  Options options = parseOptions(argc, argv);
+
+  // Every input is read before anything is written or computed.
+  std::vector<Pixel> replacements[kPictureCount];
+  for (int i = 0; i < kPictureCount; ++i) {
+    if (options.pictureFiles[i].empty()) continue;
+    replacements[i] = readPictureFile(options.pictureFiles[i]);
+    builtInPictures[i] = replacements[i].data();
+  }
+
+  if (options.exportPicture >= 0) {
+    if (!writePng(options.exportPath.c_str(), builtInPictures[options.exportPicture])) {
+      std::fprintf(stderr, "kelvo-frames: cannot write '%s'\n", options.exportPath.c_str());
+      return 1;
+    }
+    return 0;
+  }
+
+  uint32_t seed = options.seedGiven ? options.seed : static_cast<uint32_t>(std::time(nullptr));
+  std::string settingsDirectory = options.settingsDirectoryGiven ? options.settingsDirectory : findSettingsDirectory();
+  std::FILE* video = openVideo(options.y4mPath);
+  Y4mWriter y4m;
+  if (video != nullptr) writeY4mHeader(video);
+
+  if (!setUpSaverRun(settingsDirectory.empty() ? nullptr : settingsDirectory.c_str(), seed)) {
+    std::fprintf(stderr, "kelvo-frames: out of memory\n");
+    return 1;
+  }
+  for (uint64_t frame = 1; frame <= options.frames; ++frame) {
+    computeFrame();
+    if (options.crc) {
+      uLong crc = crc32(0L, reinterpret_cast<const Bytef*>(frameBuffer->pixel), kFrameBytes);
+      std::printf("%" PRIu64 " %08lx\n", frame, static_cast<unsigned long>(crc));
+    }
+    if (video != nullptr) y4m.writeFrame(video, frameBuffer->pixel);
+  }
+  if (video != nullptr && (std::fflush(video) != 0 || std::ferror(video))) {
+    std::fprintf(stderr, "kelvo-frames: cannot write the video stream\n");
+    return 1;
+  }
+  if (video != nullptr && video != stdout) std::fclose(video);
+  writeOutputs(options);
+  tearDownSaverRun();
+  return 0;
+}

@@ -1,0 +1,42 @@
+#include "sim/field.h"
+
+#include <new>
+
+FieldPair fields;
+
+bool allocateFields() {
+  fields.current = new (std::nothrow) HeightField{};
+  fields.previous = new (std::nothrow) HeightField{};
+  return fields.current != nullptr && fields.previous != nullptr;
+}
+
+void swapFields() {
+  HeightField* older = fields.current;
+  fields.current = fields.previous;
+  fields.previous = older;
+}
+
+void propagateRows(int32_t* current, const int32_t* previous, int firstRow, int endRow) {
+  for (int y = firstRow; y < endRow; ++y) {
+    const int32_t* above = previous + (y - 1) * kWidth;
+    const int32_t* row = previous + y * kWidth;
+    const int32_t* below = previous + (y + 1) * kWidth;
+    int32_t* out = current + y * kWidth;
+    for (int x = 1; x < kWidth - 1; ++x) {
+      int32_t sum = above[x - 1] + above[x] + above[x + 1] +  //
+                    row[x - 1] + row[x + 1] +                  //
+                    below[x - 1] + below[x] + below[x + 1];
+      int32_t v = (sum >> 2) - out[x];
+      out[x] = v - (v >> 6);
+    }
+  }
+}
+
+void propagate() { propagateRows(fields.current->cell, fields.previous->cell, 1, kHeight - 1); }
+
+void freeFields() {
+  delete fields.current;
+  delete fields.previous;
+  fields.current = nullptr;
+  fields.previous = nullptr;
+}

@@ -1,0 +1,43 @@
+// Two wandering points on drifting orbits. The first carries the light and
+// drops while active; the second moves and drops only while active.
+#pragma once
+
+#include <cstdint>
+
+constexpr int kTrigTableSize = 152;
+
+struct TrigTables {
+  float sinTable[kTrigTableSize];
+  float cosTable[kTrigTableSize];
+};
+
+struct Mover {
+  int32_t ticks;
+  int32_t duration;
+  int32_t state;  // 1 = active, anything else idle
+  int32_t centreX;
+  int32_t centreY;
+  int32_t stepX;
+  int32_t stepY;
+  int32_t amplitudeX;
+  int32_t amplitudeY;
+  int32_t phaseX;
+  int32_t phaseY;
+};
+
+extern TrigTables trigTables;
+extern Mover mover1;
+extern Mover mover2;
+
+void buildTrigTables();
+// One draw (the duration). ticks keeps its value.
+void initMover(Mover& mover, int32_t centreX, int32_t centreY, int32_t amplitudeX, int32_t amplitudeY);
+// Tables, both movers and the draw between them, in the order a run needs.
+void setUpMovers();
+void updateMovers();
+
+struct MoverPosition {
+  int32_t x;
+  int32_t y;
+};
+MoverPosition moverPosition(const Mover& mover);

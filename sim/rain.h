@@ -1,0 +1,13 @@
+// Rain in spells: dry, three chances of a drop per frame, or a drop every frame.
+#pragma once
+
+#include <cstdint>
+
+struct RainState {
+  int32_t counter;  // frames since the spell began
+  int32_t mode;     // 0 and 5 dry, 1 to 3 showers, 4 downpour
+};
+
+extern RainState rainState;
+
+void updateRain();
