@@ -1,0 +1,74 @@
+// What the shell needs from a platform. Each port (Win32 + DirectDraw, SDL2 +
+// GTK on Linux, and the scripted fake of the tests) implements these
+// functions, and defines a class DisplayDevice in a header named
+// display_device.h on its own include path:
+//
+//   class DisplayDevice {
+//    public:
+//     // A full-screen window showing width x height at bitsPerPixel, whose
+//     // messages go to windowProc; null when any step fails.
+//     WindowHandle open(InstanceHandle instance, WindowProc windowProc, const char* title,
+//                       int width, int height, int bitsPerPixel);
+//     void* getSurfaceMemory();
+//     int32_t waitForVerticalBlank();   // blocks until the next refresh begins
+//     void close();                     // also after a failed open
+//   };
+//   // Makes the 512 x 384 frame appear on screen; screenMemory is what
+//   // getSurfaceMemory returned.
+//   void presentFrame(void* screenMemory, const FrameBuffer& frame);
+//
+// Handles travel as void*, so no platform header reaches the shell.
+#pragma once
+
+#include <cstdint>
+
+using WindowHandle = void*;
+using InstanceHandle = void*;
+using MessageParam = uintptr_t;  // the Win32 WPARAM
+using MessageLong = intptr_t;    // the Win32 LPARAM and LRESULT
+using WindowProc = MessageLong (*)(WindowHandle window, uint32_t message, MessageParam wParam, MessageLong lParam);
+
+// Window messages by their Win32 numbers, with Win32's wParam and lParam.
+enum : uint32_t {
+  kWmDestroy = 0x0002,
+  kWmClose = 0x0010,
+  kWmQuit = 0x0012,
+  kWmKeyDown = 0x0100,
+  kWmKeyUp = 0x0101,
+  kWmChar = 0x0102,
+  kWmSysKeyDown = 0x0104,
+  kWmInitDialog = 0x0110,
+  kWmCommand = 0x0111,
+  kWmMouseMove = 0x0200,
+  kWmLButtonDown = 0x0201,
+  kWmLButtonUp = 0x0202,
+  kWmRButtonDown = 0x0204,
+  kWmMButtonDown = 0x0207,
+};
+
+struct WindowMessage {
+  WindowHandle window;
+  uint32_t message;
+  MessageParam wParam;
+  MessageLong lParam;
+};
+
+// Messages of the program's one thread.
+bool peekMessage(WindowMessage& message);  // takes one pending message without waiting
+bool getMessage(WindowMessage& message);   // waits; false for the quit message
+void translateAndDispatchMessage(const WindowMessage& message);
+MessageLong defaultWindowProc(WindowHandle window, uint32_t message, MessageParam wParam, MessageLong lParam);
+void postQuitMessage(int exitCode);
+void destroyWindow(WindowHandle window);
+
+void hideCursor();
+// Modal; returns once the user has dismissed it.
+void showMessageBox(WindowHandle owner, const char* text, const char* caption);
+
+// The setup run: an invisible owner window, and the modal dialog of the
+// picture choice (controls and ids as in the dialog template).
+WindowHandle createSetupOwnerWindow(InstanceHandle instance, WindowProc ownerProc);
+// False when the dialog could not be shown at all.
+bool runSetupDialog(InstanceHandle instance, WindowHandle owner, WindowProc dialogProc);
+void endDialog(WindowHandle dialog, MessageLong result);
+void setButtonCheck(WindowHandle dialog, int controlId, bool checked);

@@ -1,0 +1,38 @@
+#include <ctime>
+#include <string>
+
+#include "settings/settings.h"
+#include "shell/settings_directory.h"
+#include "shell/shell.h"
+
+char readCommandLetter(const char* commandLine) {
+  // The letter stands at a fixed distance behind the program path: after a
+  // quoted path, the closing quote, a separator and a prefix; after a plain
+  // one, a separator and a prefix. Neither is examined.
+  const char* p = commandLine;
+  int distance = 2;
+  if (*p == '"') {
+    ++p;
+    while (*p != '"' && *p != '\0') ++p;
+    distance = 3;
+  } else {
+    while (*p != ' ' && *p != '\0') ++p;
+  }
+  for (int i = 0; i < distance; ++i) {
+    if (*p == '\0') return '\0';
+    ++p;
+  }
+  return *p;
+}
+
+int runProgram(InstanceHandle instance, const char* commandLine) {
+  char letter = readCommandLetter(commandLine);
+  if (letter == 'c' || letter == 'C') {
+    std::string directory = findSettingsDirectory();
+    loadSettings(directory.empty() ? nullptr : directory.c_str(), static_cast<uint32_t>(std::time(nullptr)));
+    runSetup(instance);
+    return 0;
+  }
+  if (letter == '\0' || letter == 's' || letter == 'S') return runSaver(instance);
+  return 0;
+}
