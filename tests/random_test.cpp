@@ -1,1 +1,44 @@
+#include "sim/random.h"
+
 #include <gtest/gtest.h>
+
+#include <cmath>
+
+TEST(Random, FollowsTheLinearCongruenceFromTheStartState) {
+  // State 1 before any seeding; the well-known first values of this congruence.
+  seedRandom(1);
+  const int32_t expected[] = {41, 18467, 6334, 26500, 19169, 15724, 11478, 29358};
+  for (int32_t value : expected) EXPECT_EQ(nextRandom(), value);
+}
+
+TEST(Random, StaysInRangeAndWrapsTheStateModulo32Bits) {
+  for (uint32_t seed : {0u, 0x7FFFFFFFu, 0x80000000u, 0xFFFFFFFFu}) {
+    seedRandom(seed);
+    uint32_t state = seed;
+    for (int i = 0; i < 1000; ++i) {
+      state = state * 214013u + 2531011u;
+      int32_t value = nextRandom();
+      ASSERT_GE(value, 0);
+      ASSERT_LE(value, 32767);
+      ASSERT_EQ(value, static_cast<int32_t>((state >> 16) & 0x7FFF));
+    }
+  }
+}
+
+TEST(RoundToInt, RoundsToNearestWithTiesToEven) {
+  struct Case {
+    double value;
+    int32_t expected;
+  } cases[] = {
+      {0.0, 0},       {0.5, 0},       {1.5, 2},         {2.5, 2},          {3.5, 4},        {-0.5, 0},
+      {-1.5, -2},     {-2.5, -2},     {0.49999999, 0},  {0.50000001, 1},   {1125.5, 1126},  {1126.5, 1126},
+      {-1125.5, -1126}, {2832.99, 2833}, {-7.2, -7},    {-7.8, -8},        {202.0, 202},    {1e9 + 0.5, 1000000000},
+  };
+  for (const Case& c : cases) EXPECT_EQ(roundToInt(c.value), c.expected) << c.value;
+}
+
+TEST(RoundToInt, NeverTruncates) {
+  // Truncation would give 1125 here: the height of a raindrop at offset (9, 4).
+  EXPECT_EQ(roundToInt(std::sqrt(100.0 - 81 - 16) / 10 * 6500), 1126);
+  EXPECT_EQ(roundToInt(-(std::sqrt(100.0 - 81 - 16) / 10 * 6500)), -1126);
+}

@@ -1,0 +1,53 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds every configuration and runs every test:
+# unit tests (optimised, and again under AddressSanitizer and
+# UndefinedBehaviorSanitizer), frame determinism across builds, the
+# reference-model comparison, the Linux saver end to end under Xvfb, and the
+# Windows saver under Wine. Ends with one line "N passed, M failed" counting
+# the stages.
+set -uo pipefail
+cd "$(dirname "$0")/.."
+
+scripts/install-deps.sh test || { echo "could not install the packages the tests need"; echo "0 passed, 1 failed"; exit 1; }
+
+passed=0 failed=0 failures=()
+stage() {  # name command...
+  local name=$1
+  shift
+  echo
+  echo "=== $name"
+  local start=$SECONDS
+  if "$@"; then
+    passed=$((passed + 1))
+    echo "=== $name: passed ($((SECONDS - start)) s)"
+  else
+    failed=$((failed + 1))
+    failures+=("$name")
+    echo "=== $name: FAILED ($((SECONDS - start)) s)"
+  fi
+}
+
+build() {  # preset
+  cmake --preset "$1" >/dev/null && cmake --build --preset "$1"
+}
+
+stage "native build" build default
+stage "unit tests" ctest --preset default
+stage "sanitizer build" build asan
+stage "unit tests under ASan and UBSan" ctest --preset asan
+stage "same frames optimised and unoptimised" tests/determinism.sh build/kelvo-frames build-asan/kelvo-frames 1500
+if [ -x tests/reference/compare.sh ]; then
+  stage "frames match the reference model" tests/reference/compare.sh build/kelvo-frames
+fi
+if [ -x tests/e2e/linux/run.sh ]; then
+  stage "Linux saver end to end" tests/e2e/linux/run.sh build
+fi
+if [ -x tests/wine/run.sh ]; then
+  stage "Windows build" build windows-i686
+  stage "Windows saver under Wine" tests/wine/run.sh build build-win32
+fi
+
+echo
+if [ ${#failures[@]} -gt 0 ]; then printf 'failed: %s\n' "${failures[@]}"; fi
+echo "$passed passed, $failed failed"
+[ "$failed" -eq 0 ]
