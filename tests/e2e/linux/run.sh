@@ -1,0 +1,385 @@
+#!/bin/bash
+# End-to-end tests of the Linux saver and its setup dialog on a private Xvfb.
+# Usage: run.sh BUILD_DIR   (BUILD_DIR holds the kelvo binary)
+# Needs: xvfb, xdotool, imagemagick, x11-utils. Prints one line per case and
+# "N passed, M failed" at the end; exits non-zero when any case failed.
+set -u
+
+if [ $# -ne 1 ] || [ ! -x "$1/kelvo" ]; then
+  echo "usage: $0 BUILD_DIR (with an executable BUILD_DIR/kelvo)" >&2
+  exit 2
+fi
+KELVO=$(cd "$1" && pwd)/kelvo
+for tool in Xvfb xdotool import convert compare xdpyinfo; do
+  command -v "$tool" > /dev/null || { echo "missing tool: $tool" >&2; exit 2; }
+done
+
+WORK=$(mktemp -d /tmp/kelvo-e2e-XXXXXX)
+APP_PID=""
+passed=0
+failed=0
+
+cleanup() {
+  [ -n "$APP_PID" ] && kill -KILL "$APP_PID" 2> /dev/null
+  local pid
+  for pid in $XVFB_PIDS; do
+    kill "$pid" 2> /dev/null
+    wait "$pid" 2> /dev/null
+  done
+  rm -rf "$WORK"
+}
+trap cleanup EXIT
+trap 'exit 130' INT TERM HUP PIPE
+
+# Displays of our own, on the first free numbers of these: a 4:3 screen, and
+# a wide one to see the black bars. Without -noreset the server resets when
+# its last client leaves, and a connection made meanwhile is refused.
+XVFB_PIDS=""
+start_xvfb() {
+  local size=$1 number
+  for number in 97 98 100 101 102 103 104 105 106 107 108 109; do
+    [ -e "/tmp/.X$number-lock" ] || [ -e "/tmp/.X11-unix/X$number" ] && continue
+    Xvfb ":$number" -screen 0 "${size}x24" -nolisten tcp -noreset > "$WORK/xvfb-$number.log" 2>&1 &
+    local pid=$!
+    for _ in $(seq 50); do
+      xdpyinfo -display ":$number" > /dev/null 2>&1 && break
+      sleep 0.1
+    done
+    if xdpyinfo -display ":$number" > /dev/null 2>&1; then
+      XVFB_PIDS="$XVFB_PIDS $pid"
+      STARTED=":$number"
+      return 0
+    fi
+    kill "$pid" 2> /dev/null
+    wait "$pid" 2> /dev/null
+  done
+  echo "could not start Xvfb" >&2
+  exit 2
+}
+start_xvfb 1024x768
+SCREEN0=$STARTED
+start_xvfb 1280x720
+SCREEN1=$STARTED
+unset WAYLAND_DISPLAY
+
+# ---- helpers ----
+
+# start_app SETTINGS_DIR ARGS...: runs kelvo in the background on $APP_DISPLAY.
+start_app() {
+  local settings=$1
+  shift
+  DISPLAY=$APP_DISPLAY KELVO_SETTINGS_DIR="$settings" "$KELVO" "$@" > "$WORK/out" 2> "$WORK/err" &
+  APP_PID=$!
+}
+
+# wait_exit SECONDS: the app's exit code in $EXIT; 1 when it did not end in time
+# (it is then killed).
+wait_exit() {
+  local tenths=$(($1 * 10))
+  for _ in $(seq "$tenths"); do
+    if ! kill -0 "$APP_PID" 2> /dev/null; then
+      wait "$APP_PID"
+      EXIT=$?
+      APP_PID=""
+      return 0
+    fi
+    sleep 0.1
+  done
+  kill -KILL "$APP_PID" 2> /dev/null
+  wait "$APP_PID" 2> /dev/null
+  APP_PID=""
+  EXIT=""
+  return 1
+}
+
+# wait_window NAME: the window's id in $WINDOW; 1 when none appeared in 10 s.
+wait_window() {
+  WINDOW=""
+  for _ in $(seq 100); do
+    WINDOW=$(DISPLAY=$APP_DISPLAY xdotool search --name "^$1\$" 2> /dev/null | head -1)
+    [ -n "$WINDOW" ] && return 0
+    kill -0 "$APP_PID" 2> /dev/null || return 1
+    sleep 0.1
+  done
+  return 1
+}
+
+alive() { [ -n "$APP_PID" ] && kill -0 "$APP_PID" 2> /dev/null; }
+
+# The brightest channel value in a region WxH+X+Y of a screenshot, 0 for black.
+region_max() { convert "$1" -crop "$2" +repage -format '%[max]' info:; }
+
+screenshot() { import -display "$APP_DISPLAY" -window root "$1"; }
+
+xdo() { DISPLAY=$APP_DISPLAY xdotool "$@"; }
+
+settings_bytes() { [ -f "$1/kelvo.ini" ] && od -An -tu1 "$1/kelvo.ini" | xargs; }
+
+# run_case NAME FUNCTION: FUNCTION prints why it failed and returns non-zero.
+run_case() {
+  local reason
+  APP_DISPLAY=$SCREEN0
+  reason=$("$2" 2>&1)
+  local status=$?
+  if alive; then kill -KILL "$APP_PID" 2> /dev/null; fi
+  APP_PID=""
+  if [ $status -eq 0 ]; then
+    echo "PASS $1"
+    passed=$((passed + 1))
+  else
+    echo "FAIL $1: $(echo "$reason" | tail -3 | tr '\n' ' ')"
+    failed=$((failed + 1))
+  fi
+}
+
+# A settings directory holding the given bytes (none: no file).
+make_settings() {
+  local dir
+  dir=$(mktemp -d "$WORK/settings-XXXXXX")
+  if [ $# -gt 0 ]; then
+    printf "$(printf '\\%03o' "$@")" > "$dir/kelvo.ini"
+  fi
+  echo "$dir"
+}
+
+# start_saver [SETTINGS_BYTES...]: the saver running, its window up, frames flowing.
+start_saver() {
+  start_app "$(make_settings "$@")" /s
+  wait_window "k.e.l.v.o" || { echo "no saver window; stderr: $(cat "$WORK/err")"; return 1; }
+  sleep 1
+  alive || { echo "saver ended on its own"; return 1; }
+}
+
+# ---- the saver ----
+
+# check_picture IMAGE X Y W H BORDER: the frame stands at X,Y in W x H
+# screen pixels with its black border BORDER pixels wide; inside it there is
+# a picture. Near the edges the lighting may darken the picture to black, so
+# only one of the four strips just inside the border needs to be lit.
+check_picture() {
+  local image=$1 x=$2 y=$3 w=$4 h=$5 b=$6 region
+  for region in "${w}x$b+$x+$y" "${w}x$b+$x+$((y + h - b))" "${b}x$h+$x+$y" "${b}x$h+$((x + w - b))+$y"; do
+    [ "$(region_max "$image" "$region")" = 0 ] || { echo "border $region not black"; return 1; }
+  done
+  local inner_w=$((w - 2 * b)) inner_h=$((h - 2 * b)) lit=0
+  for region in "${inner_w}x$b+$((x + b))+$((y + b))" "${inner_w}x$b+$((x + b))+$((y + h - 2 * b))" \
+    "${b}x$inner_h+$((x + b))+$((y + b))" "${b}x$inner_h+$((x + w - 2 * b))+$((y + b))"; do
+    [ "$(region_max "$image" "$region")" != 0 ] && lit=$((lit + 1))
+  done
+  [ $lit -gt 0 ] || { echo "nothing drawn just inside the border"; return 1; }
+  [ "$(region_max "$image" "${inner_w}x$inner_h+$((x + b))+$((y + b))")" != 0 ] || { echo "no picture"; return 1; }
+}
+
+saver_shows_frames() {
+  start_saver 1 1 || return 1
+  screenshot "$WORK/a.png"
+  sleep 0.5
+  screenshot "$WORK/b.png"
+  # 1024 x 768 is 512 x 384 at twice the size: the border is 2 pixels wide.
+  check_picture "$WORK/a.png" 0 0 1024 768 2 || return 1
+  local differing
+  differing=$(compare -metric AE "$WORK/a.png" "$WORK/b.png" null: 2>&1)
+  [ "${differing%% *}" -gt 1000 ] 2> /dev/null || { echo "the screen did not change: $differing pixels differ"; return 1; }
+}
+
+saver_letterboxes_wide_screen() {
+  APP_DISPLAY=$SCREEN1
+  start_saver 1 1 || return 1
+  screenshot "$WORK/wide.png"
+  # 1280 x 720: the picture is 960 x 720 from x = 160, black bars beside it.
+  # At 1.875 times the size the frame's first row and column take 2 screen
+  # pixels, its last ones 1.
+  local region
+  for region in 160x720+0+0 160x720+1120+0 2x720+160+0 960x2+160+0 1x720+1119+0 960x1+160+719; do
+    [ "$(region_max "$WORK/wide.png" "$region")" = 0 ] || { echo "$region not black"; return 1; }
+  done
+  [ "$(region_max "$WORK/wide.png" 957x717+162+2)" != 0 ] || { echo "no picture"; return 1; }
+}
+
+# key_ends_saver KEY CODE
+key_ends_saver() {
+  start_saver || return 1
+  xdo key "$1"
+  wait_exit 5 || { echo "still running after $1"; return 1; }
+  [ "$EXIT" = "$2" ] || { echo "exit code $EXIT, not $2"; return 1; }
+}
+key_a_ends_saver() { key_ends_saver a 65; }
+key_escape_ends_saver() { key_ends_saver Escape 27; }
+key_f1_ends_saver() { key_ends_saver F1 112; }
+
+alt_key_does_not_end_saver() {
+  start_saver || return 1
+  xdo key alt+a
+  sleep 1
+  alive || { echo "ended by Alt+A (exit $(wait "$APP_PID"; echo $?))"; return 1; }
+  xdo key b
+  wait_exit 5 && [ "$EXIT" = 66 ] || { echo "B afterwards gave exit $EXIT"; return 1; }
+}
+
+mouse_button_ends_saver() {
+  start_saver || return 1
+  xdo click 1
+  wait_exit 5 || { echo "still running after a click"; return 1; }
+  # The button-down message's wParam: MK_LBUTTON.
+  [ "$EXIT" = 1 ] || { echo "exit code $EXIT, not 1"; return 1; }
+}
+
+small_move_keeps_saver_far_move_ends_it() {
+  # The pointer starts far from the centre; the saver puts it there, and
+  # where it was before must not count as a move.
+  xdo mousemove 50 50
+  start_saver || return 1
+  # One screen pixel is half a frame pixel here, well inside the centre box.
+  xdo mousemove_relative 1 1
+  sleep 1
+  alive || { echo "a one-pixel move ended the saver"; return 1; }
+  xdo mousemove 100 100
+  wait_exit 5 || { echo "still running after a far move"; return 1; }
+  [ "$EXIT" = 0 ] || { echo "exit code $EXIT, not 0"; return 1; }
+}
+
+terminate_signal_ends_saver() {
+  start_saver || return 1
+  # A request to end reaches the saver as its window's destruction: the run
+  # ends on the quit message, with 0.
+  kill -TERM "$APP_PID"
+  wait_exit 5 || { echo "still running after SIGTERM"; return 1; }
+  [ "$EXIT" = 0 ] || { echo "exit code $EXIT, not 0"; return 1; }
+}
+
+saver_never_spins() {
+  start_saver || return 1
+  local hz before after
+  hz=$(getconf CLK_TCK)
+  before=$(awk '{print $14 + $15}' "/proc/$APP_PID/stat")
+  sleep 3
+  after=$(awk '{print $14 + $15}' "/proc/$APP_PID/stat")
+  # A busy loop would take all of 3 s; the frames take a small part of it.
+  local percent=$(((after - before) * 100 / (3 * hz)))
+  [ "$percent" -lt 50 ] || { echo "used $percent % of a core"; return 1; }
+  xdo key space
+  wait_exit 5 && [ "$EXIT" = 32 ] || { echo "space gave exit $EXIT"; return 1; }
+}
+
+# other_letter_ends_at_once ARGS...
+other_letter_ends_at_once() {
+  local start=$SECONDS
+  start_app "$(make_settings)" "$@"
+  wait_exit 5 || { echo "still running"; return 1; }
+  [ "$EXIT" = 0 ] || { echo "exit code $EXIT"; return 1; }
+  [ $((SECONDS - start)) -le 2 ] || { echo "took $((SECONDS - start)) s"; return 1; }
+  [ ! -s "$WORK/err" ] || { echo "printed: $(cat "$WORK/err")"; return 1; }
+  # Without a display it does not even notice: it never tries to open one.
+  env -u DISPLAY KELVO_SETTINGS_DIR="$WORK" "$KELVO" "$@" > /dev/null 2> "$WORK/err2"
+  local status=$?
+  [ $status = 0 ] || { echo "exit code $status without a display"; return 1; }
+  [ ! -s "$WORK/err2" ] || { echo "looked for a display: $(cat "$WORK/err2")"; return 1; }
+}
+preview_ends_at_once() { other_letter_ends_at_once /p 1; }
+password_ends_at_once() { other_letter_ends_at_once /a; }
+
+# no_display ARGS...: ends with 0 and one line on standard error.
+no_display() {
+  env -u DISPLAY -u WAYLAND_DISPLAY KELVO_SETTINGS_DIR="$WORK" timeout 10 "$KELVO" "$@" > /dev/null 2> "$WORK/err"
+  local status=$?
+  [ $status = 0 ] || { echo "exit code $status"; return 1; }
+  [ "$(wc -l < "$WORK/err")" = 1 ] || { echo "stderr: $(cat "$WORK/err")"; return 1; }
+}
+saver_without_display() { no_display /s; }
+setup_without_display() { no_display -c; }
+
+# ---- the setup dialog ----
+# Places in the dialog as GTK lays it out at (0, 0) on a screen without a
+# window manager.
+CHECKERS="110 44"
+CYCLE="336 44"
+OK_BUTTON="494 26"
+CANCEL_BUTTON="494 66"
+
+start_setup() {
+  SETTINGS=$1
+  start_app "$SETTINGS" -c
+  wait_window "Kelvo Setup" || { echo "no dialog; stderr: $(cat "$WORK/err")"; return 1; }
+  sleep 0.5
+}
+
+click() { xdo mousemove --window "$WINDOW" $1 click 1; sleep 0.3; }
+
+setup_ends() {
+  wait_exit 5 || { echo "dialog still open"; return 1; }
+  [ "$EXIT" = 0 ] || { echo "exit code $EXIT"; return 1; }
+}
+
+setup_checkers_ok() {
+  start_setup "$(make_settings)" || return 1
+  click "$CHECKERS"
+  click "$OK_BUTTON"
+  setup_ends || return 1
+  [ "$(settings_bytes "$SETTINGS")" = "1 1" ] || { echo "file holds '$(settings_bytes "$SETTINGS")'"; return 1; }
+}
+
+setup_cycle_enter() {
+  start_setup "$(make_settings 1 0)" || return 1
+  click "$CYCLE"
+  xdo key Return
+  setup_ends || return 1
+  [ "$(settings_bytes "$SETTINGS")" = "2" ] || { echo "file holds '$(settings_bytes "$SETTINGS")'"; return 1; }
+}
+
+setup_cancel_keeps_file() {
+  start_setup "$(make_settings 1 2)" || return 1
+  click "$CHECKERS"
+  click "$CANCEL_BUTTON"
+  setup_ends || return 1
+  [ "$(settings_bytes "$SETTINGS")" = "1 2" ] || { echo "file holds '$(settings_bytes "$SETTINGS")'"; return 1; }
+}
+
+setup_escape_keeps_file() {
+  start_setup "$(make_settings 1 2)" || return 1
+  click "$CYCLE"
+  xdo key Escape
+  setup_ends || return 1
+  [ "$(settings_bytes "$SETTINGS")" = "1 2" ] || { echo "file holds '$(settings_bytes "$SETTINGS")'"; return 1; }
+}
+
+setup_creates_missing_directory() {
+  start_setup "$WORK/new-home/config" || return 1
+  click "$CYCLE"
+  click "$OK_BUTTON"
+  setup_ends || return 1
+  [ "$(settings_bytes "$SETTINGS")" = "2" ] || { echo "file holds '$(settings_bytes "$SETTINGS")'"; return 1; }
+}
+
+setup_unwritable_tells_user() {
+  start_setup "/proc/kelvo-cannot-be-here" || return 1
+  click "$OK_BUTTON"
+  wait_window "ERROR" || { echo "no error box"; return 1; }
+  alive || { echo "ended without waiting for the box"; return 1; }
+  sleep 0.5
+  xdo key Return
+  setup_ends
+}
+
+run_case saver_shows_frames saver_shows_frames
+run_case saver_letterboxes_wide_screen saver_letterboxes_wide_screen
+run_case key_a_ends_saver_with_65 key_a_ends_saver
+run_case key_escape_ends_saver_with_27 key_escape_ends_saver
+run_case key_f1_ends_saver_with_112 key_f1_ends_saver
+run_case alt_key_does_not_end_saver alt_key_does_not_end_saver
+run_case mouse_button_ends_saver mouse_button_ends_saver
+run_case small_move_keeps_saver_far_move_ends_it small_move_keeps_saver_far_move_ends_it
+run_case terminate_signal_ends_saver terminate_signal_ends_saver
+run_case saver_never_spins saver_never_spins
+run_case preview_ends_at_once preview_ends_at_once
+run_case password_ends_at_once password_ends_at_once
+run_case saver_without_display saver_without_display
+run_case setup_without_display setup_without_display
+run_case setup_checkers_ok setup_checkers_ok
+run_case setup_cycle_enter setup_cycle_enter
+run_case setup_cancel_keeps_file setup_cancel_keeps_file
+run_case setup_escape_keeps_file setup_escape_keeps_file
+run_case setup_creates_missing_directory setup_creates_missing_directory
+run_case setup_unwritable_tells_user setup_unwritable_tells_user
+
+echo "$passed passed, $failed failed"
+[ "$failed" = 0 ]

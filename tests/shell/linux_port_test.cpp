@@ -1,0 +1,85 @@
+// The display-free parts of the Linux port: where the frame stands on the
+// screen, how pointer positions map back to it, and the key codes.
+#include <gtest/gtest.h>
+
+#include "shell/linux/letterbox.h"
+#include "shell/linux/virtual_keys.h"
+#include "sim/grid.h"
+
+namespace {
+
+struct ScreenCase {
+  int width, height;
+  Letterbox box;
+};
+
+class LetterboxTest : public testing::TestWithParam<ScreenCase> {};
+
+TEST_P(LetterboxTest, FrameKeepsItsShapeCentredWithBars) {
+  const ScreenCase& screen = GetParam();
+  Letterbox box = fitFrame(screen.width, screen.height);
+  EXPECT_EQ(box.x, screen.box.x);
+  EXPECT_EQ(box.y, screen.box.y);
+  EXPECT_EQ(box.width, screen.box.width);
+  EXPECT_EQ(box.height, screen.box.height);
+}
+
+TEST_P(LetterboxTest, PointerMapsBackToTheFramePixelShownThere) {
+  Letterbox box = fitFrame(GetParam().width, GetParam().height);
+  // The pixel just outside each edge of the picture lies outside the frame,
+  // negative ones included.
+  EXPECT_EQ(screenToFrame(box.x - 1, box.x, box.width, kWidth), -1);
+  EXPECT_EQ(screenToFrame(box.x, box.x, box.width, kWidth), 0);
+  EXPECT_EQ(screenToFrame(box.x + box.width - 1, box.x, box.width, kWidth), kWidth - 1);
+  EXPECT_EQ(screenToFrame(box.x + box.width, box.x, box.width, kWidth), kWidth);
+  EXPECT_EQ(screenToFrame(box.y - 1, box.y, box.height, kHeight), -1);
+  EXPECT_EQ(screenToFrame(box.y + box.height - 1, box.y, box.height, kHeight), kHeight - 1);
+  // The pointer placed on the frame's centre reads as the centre.
+  for (int x = 0; x < kWidth; ++x)
+    ASSERT_EQ(screenToFrame(frameToScreen(x, box.x, box.width, kWidth), box.x, box.width, kWidth), x);
+  for (int y = 0; y < kHeight; ++y)
+    ASSERT_EQ(screenToFrame(frameToScreen(y, box.y, box.height, kHeight), box.y, box.height, kHeight), y);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Linux, LetterboxTest,
+    testing::Values(ScreenCase{1024, 768, {0, 0, 1024, 768}}, ScreenCase{1920, 1080, {240, 0, 1440, 1080}},
+                    ScreenCase{1280, 1024, {0, 32, 1280, 960}}, ScreenCase{2560, 1440, {320, 0, 1920, 1440}},
+                    ScreenCase{1366, 768, {171, 0, 1024, 768}}, ScreenCase{512, 384, {0, 0, 512, 384}}));
+
+TEST(LetterboxTest, FarOutsideStillMapsBelowZero) {
+  Letterbox box = fitFrame(1920, 1080);
+  EXPECT_EQ(screenToFrame(0, box.x, box.width, kWidth), -86);  // floor(-240 * 512 / 1440)
+  EXPECT_EQ(static_cast<uint16_t>(screenToFrame(0, box.x, box.width, kWidth)), 0xFFAA);
+}
+
+struct KeyCase {
+  SDL_Keycode key;
+  SDL_Scancode scancode;
+  uint32_t virtualKey;
+};
+
+class VirtualKeyTest : public testing::TestWithParam<KeyCase> {};
+
+TEST_P(VirtualKeyTest, CarriesTheWindowsCode) {
+  EXPECT_EQ(virtualKeyCode(GetParam().key, GetParam().scancode), GetParam().virtualKey);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Linux, VirtualKeyTest,
+    testing::Values(KeyCase{SDLK_a, SDL_SCANCODE_A, 0x41}, KeyCase{SDLK_z, SDL_SCANCODE_Z, 0x5A},
+                    // Layout-mapped: the key labelled A on a French keyboard sits where Q is.
+                    KeyCase{SDLK_a, SDL_SCANCODE_Q, 0x41}, KeyCase{SDLK_0, SDL_SCANCODE_0, 0x30},
+                    KeyCase{SDLK_9, SDL_SCANCODE_9, 0x39}, KeyCase{SDLK_ESCAPE, SDL_SCANCODE_ESCAPE, 0x1B},
+                    KeyCase{SDLK_RETURN, SDL_SCANCODE_RETURN, 0x0D},
+                    KeyCase{SDLK_KP_ENTER, SDL_SCANCODE_KP_ENTER, 0x0D}, KeyCase{SDLK_SPACE, SDL_SCANCODE_SPACE, 0x20},
+                    KeyCase{SDLK_LEFT, SDL_SCANCODE_LEFT, 0x25}, KeyCase{SDLK_UP, SDL_SCANCODE_UP, 0x26},
+                    KeyCase{SDLK_DOWN, SDL_SCANCODE_DOWN, 0x28}, KeyCase{SDLK_F1, SDL_SCANCODE_F1, 0x70},
+                    KeyCase{SDLK_F12, SDL_SCANCODE_F12, 0x7B}, KeyCase{SDLK_F13, SDL_SCANCODE_F13, 0x7C},
+                    KeyCase{SDLK_LSHIFT, SDL_SCANCODE_LSHIFT, 0x10}, KeyCase{SDLK_RCTRL, SDL_SCANCODE_RCTRL, 0x11},
+                    KeyCase{SDLK_KP_7, SDL_SCANCODE_KP_7, 0x67}, KeyCase{SDLK_COMMA, SDL_SCANCODE_COMMA, 0xBC},
+                    // A Cyrillic letter: named by the Latin letter of its place.
+                    KeyCase{0x0444, SDL_SCANCODE_A, 0x41}, KeyCase{0x0446, SDL_SCANCODE_W, 0x57},
+                    KeyCase{SDLK_UNKNOWN, SDL_SCANCODE_UNKNOWN, 0xFF}));
+
+}  // namespace
