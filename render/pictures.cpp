@@ -58,6 +58,9 @@ void blendPixels(Pixel* target, const Pixel* from, const Pixel* to, int16_t t, i
   }
 }
 
+void (*blendPixelsKernel)(Pixel* target, const Pixel* from, const Pixel* to, int16_t t, int first,
+                          int end) = blendPixels;
+
 void blendPictures(Pixel* target, const Pixel* from, const Pixel* to, int16_t t) {
-  blendPixels(target, from, to, t, 0, kCellCount);
+  blendPixelsKernel(target, from, to, t, 0, kCellCount);
 }

@@ -29,3 +29,6 @@ void advanceCycle();
 void blendPictures(Pixel* target, const Pixel* from, const Pixel* to, int16_t t);
 // The blend of pixels [first, end); blendPictures() is this over every pixel.
 void blendPixels(Pixel* target, const Pixel* from, const Pixel* to, int16_t t, int first, int end);
+// What blendPictures() runs: blendPixels or a faster kernel with the same
+// results (render/frame_kernels.h chooses).
+extern void (*blendPixelsKernel)(Pixel* target, const Pixel* from, const Pixel* to, int16_t t, int first, int end);

@@ -9,8 +9,8 @@ int32_t clampToRange(int32_t value, int32_t low, int32_t high) {
   return value;
 }
 
-void shadeRows(Pixel* frame, const int32_t* heights, const Pixel* background, LightPosition light,
-               int firstRow, int endRow) {
+void shadeRows(Pixel* frame, const int32_t* heights, const Pixel* background, LightPosition light, int firstRow,
+               int endRow) {
   for (int32_t y = firstRow; y < endRow; ++y) {
     const int32_t* row = heights + y * kWidth;
     const int32_t* below = row + kWidth;
@@ -32,6 +32,9 @@ void shadeRows(Pixel* frame, const int32_t* heights, const Pixel* background, Li
   }
 }
 
+void (*shadeRowsKernel)(Pixel* frame, const int32_t* heights, const Pixel* background, LightPosition light,
+                        int firstRow, int endRow) = shadeRows;
+
 void shadeFrame(FrameBuffer& frame) {
-  shadeRows(frame.pixel, fields.current->cell, backgroundImage->pixel, lightPosition, 1, kHeight - 1);
+  shadeRowsKernel(frame.pixel, fields.current->cell, backgroundImage->pixel, lightPosition, 1, kHeight - 1);
 }

@@ -12,5 +12,10 @@ void shadeFrame(FrameBuffer& frame);
 // The shading of rows [firstRow, endRow) from explicit inputs; shadeFrame()
 // is this over rows 1 to 382 with the run's state. Faster kernels are checked
 // against it.
-void shadeRows(Pixel* frame, const int32_t* heights, const Pixel* background, LightPosition light,
-               int firstRow, int endRow);
+void shadeRows(Pixel* frame, const int32_t* heights, const Pixel* background, LightPosition light, int firstRow,
+               int endRow);
+
+// What shadeFrame() runs: shadeRows or a faster kernel with the same results
+// (render/frame_kernels.h chooses).
+extern void (*shadeRowsKernel)(Pixel* frame, const int32_t* heights, const Pixel* background, LightPosition light,
+                               int firstRow, int endRow);

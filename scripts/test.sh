@@ -36,6 +36,10 @@ stage "unit tests" ctest --preset default
 stage "sanitizer build" build asan
 stage "unit tests under ASan and UBSan" ctest --preset asan
 stage "same frames optimised and unoptimised" tests/determinism.sh build/kelvo-frames build-asan/kelvo-frames 1500
+stage "same frames from the plain loops and the fast kernels" \
+  env FIRST_KERNELS=scalar tests/determinism.sh build/kelvo-frames build/kelvo-frames 2500
+stage "same frames from the SSE2 and the AVX2 kernels" \
+  env FIRST_KERNELS=sse2 SECOND_KERNELS=avx2-nogather tests/determinism.sh build/kelvo-frames build/kelvo-frames 2500
 if [ -x tests/reference/compare.sh ]; then
   stage "frames match the reference model" tests/reference/compare.sh build/kelvo-frames
 fi

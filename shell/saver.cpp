@@ -23,15 +23,11 @@ constexpr uint32_t kDeadZoneTop = 191, kDeadZoneBottom = 193;
 
 MessageLong saverWindowProc(WindowHandle window, uint32_t message, MessageParam wParam, MessageLong lParam) {
   switch (message) {
-    case kWmDestroy:
-      postQuitMessage(0);
-      break;
+    case kWmDestroy: postQuitMessage(0); break;
     case kWmKeyDown:
     case kWmLButtonDown:
     case kWmRButtonDown:
-    case kWmMButtonDown:
-      quitRequested += 1;
-      break;
+    case kWmMButtonDown: quitRequested += 1; break;
     case kWmMouseMove: {
       // Coordinates are unsigned 16-bit, so a negative one counts as far away.
       uint32_t x = static_cast<uint32_t>(lParam) & 0xFFFF;
@@ -40,8 +36,7 @@ MessageLong saverWindowProc(WindowHandle window, uint32_t message, MessageParam 
       if (y < kDeadZoneTop || y > kDeadZoneBottom) quitRequested += 1;
       break;
     }
-    default:
-      break;
+    default: break;
   }
   return defaultWindowProc(window, message, wParam, lParam);
 }

@@ -2,9 +2,11 @@
 
 #include <new>
 
+#include "render/frame_kernels.h"
 #include "render/pictures.h"
 #include "render/shade.h"
 #include "settings/settings.h"
+#include "sim/drop.h"
 #include "sim/field.h"
 #include "sim/movers.h"
 #include "sim/rain.h"
@@ -22,16 +24,22 @@ bool setUpSaverRun(const char* settingsDirectory, uint32_t now) {
   setUpMovers();
   bool fieldsReady = allocateFields();
   frameBuffer = new (std::nothrow) FrameBuffer{};
+  useFrameKernels(preferredFrameKernels());
   return backgroundImage != nullptr && fieldsReady && frameBuffer != nullptr;
 }
 
 void computeFrame() {
   swapFields();
-  propagate();
+  // The frame of propagate, rain, movers, the cross-fade and shadeFrame in
+  // turn, with one pass over the field instead of two: rain and movers draw
+  // and drop first, and their drops are held until the wave step has reached
+  // their rows inside propagateAndShade.
+  setDropsHeld(true);
   updateRain();
   updateMovers();
+  setDropsHeld(false);
   if (saverSettings.displayMode & 2) advanceCycle();
-  shadeFrame(*frameBuffer);
+  propagateAndShade(*frameBuffer);
 }
 
 void tearDownSaverRun() {
@@ -40,4 +48,12 @@ void tearDownSaverRun() {
   frameBuffer = nullptr;
   delete backgroundImage;
   backgroundImage = nullptr;
+}
+
+void resetRunState() {
+  rainState = {};
+  mover1 = {};
+  mover2 = {};
+  lightPosition = {};
+  cycleState = {0, 2, 0, 0};
 }

@@ -20,3 +20,7 @@ void computeFrame();
 
 // Fields, frame buffer and background, in that order; safe after a failed set-up.
 void tearDownSaverRun();
+
+// Rain, movers, light and cross-fade as a new process has them, for programs
+// that make more than one run in one process (tests, benchmarks).
+void resetRunState();

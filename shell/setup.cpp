@@ -64,12 +64,8 @@ MessageLong setupDialogProc(WindowHandle dialog, uint32_t message, MessageParam 
       }
       closeDialog(dialog);
       break;
-    case kIdCancel:
-      closeDialog(dialog);
-      break;
-    case kIdAbout:
-      showMessageBox(dialog, kAboutText, "About");
-      break;
+    case kIdCancel: closeDialog(dialog); break;
+    case kIdAbout: showMessageBox(dialog, kAboutText, "About"); break;
     case kIdKelvo:
     case kIdCheckers:
     case kIdNorvaLogo:

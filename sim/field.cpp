@@ -24,7 +24,7 @@ void propagateRows(int32_t* current, const int32_t* previous, int firstRow, int 
     int32_t* out = current + y * kWidth;
     for (int x = 1; x < kWidth - 1; ++x) {
       int32_t sum = above[x - 1] + above[x] + above[x + 1] +  //
-                    row[x - 1] + row[x + 1] +                  //
+                    row[x - 1] + row[x + 1] +                 //
                     below[x - 1] + below[x] + below[x + 1];
       int32_t v = (sum >> 2) - out[x];
       out[x] = v - (v >> 6);
@@ -32,7 +32,9 @@ void propagateRows(int32_t* current, const int32_t* previous, int firstRow, int 
   }
 }
 
-void propagate() { propagateRows(fields.current->cell, fields.previous->cell, 1, kHeight - 1); }
+void (*propagateRowsKernel)(int32_t* current, const int32_t* previous, int firstRow, int endRow) = propagateRows;
+
+void propagate() { propagateRowsKernel(fields.current->cell, fields.previous->cell, 1, kHeight - 1); }
 
 void freeFields() {
   delete fields.current;

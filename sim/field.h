@@ -20,3 +20,7 @@ void freeFields();
 // this over rows 1 to 382. Kept apart so that faster kernels can be checked
 // against it.
 void propagateRows(int32_t* current, const int32_t* previous, int firstRow, int endRow);
+
+// What propagate() runs: propagateRows or a faster kernel with the same
+// results (render/frame_kernels.h chooses).
+extern void (*propagateRowsKernel)(int32_t* current, const int32_t* previous, int firstRow, int endRow);

@@ -44,7 +44,7 @@ class PicturesTest : public testing::Test {
 TEST(Blend, EachChannelIsFromPlusTheFlooredWeightedDifference) {
   struct Case {
     int from, to, t, expected;
-  } cases[] = {{128, 64, 128, 96}, {255, 0, 1, 254}, {255, 0, 255, 0},   {0, 255, 255, 254},
+  } cases[] = {{128, 64, 128, 96}, {255, 0, 1, 254},   {255, 0, 255, 0}, {0, 255, 255, 254},
                {100, 200, 1, 100}, {200, 100, 1, 199}, {7, 7, 200, 7},   {0, 255, 0, 0}};
   for (const Case& c : cases) {
     for (int shift : {0, 8, 16}) {
@@ -88,8 +88,8 @@ TEST_F(PicturesTest, SinglePictureModeCopiesTheChosenPictureWithItsFourthBytes) 
 }
 
 TEST_F(PicturesTest, NothingIsCopiedForAnIndexOutsideTheThreeOrInCycleMode) {
-  for (SaverSettings settings : {SaverSettings{1, 3}, SaverSettings{1, 7}, SaverSettings{1, 255},
-                                 SaverSettings{1, 128}, SaverSettings{2, 0}, SaverSettings{2, 1}}) {
+  for (SaverSettings settings : {SaverSettings{1, 3}, SaverSettings{1, 7}, SaverSettings{1, 255}, SaverSettings{1, 128},
+                                 SaverSettings{2, 0}, SaverSettings{2, 1}}) {
     saverSettings = settings;
     loadPicture();
     for (int i = 0; i < kCellCount; ++i) ASSERT_EQ(backgroundImage->pixel[i], 0u);

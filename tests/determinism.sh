@@ -3,6 +3,9 @@
 # compares kelvo-frames --crc output of two builds over a few thousand frames
 # in single-picture and cycle mode.
 #   tests/determinism.sh BUILD_A/kelvo-frames BUILD_B/kelvo-frames [FRAMES]
+# FIRST_KERNELS and SECOND_KERNELS, when set, choose each side's kernel set
+# (scalar, sse2, avx2, avx2-nogather), so the fast paths can be held against
+# the plain loops too.
 set -uo pipefail
 first=$1 second=$2 frames=${3:-3000}
 work=$(mktemp -d)
@@ -13,8 +16,10 @@ check() {  # name seed settings-bytes
   local name=$1 seed=$2 bytes=$3
   mkdir -p "$work/$name"
   printf "$bytes" >"$work/$name/kelvo.ini"
-  "$first" --seed "$seed" --frames "$frames" --crc --settings-dir "$work/$name" >"$work/$name/a.txt"
-  "$second" --seed "$seed" --frames "$frames" --crc --settings-dir "$work/$name" >"$work/$name/b.txt"
+  env ${FIRST_KERNELS:+KELVO_KERNELS=$FIRST_KERNELS} "$first" --seed "$seed" --frames "$frames" --crc \
+    --settings-dir "$work/$name" >"$work/$name/a.txt"
+  env ${SECOND_KERNELS:+KELVO_KERNELS=$SECOND_KERNELS} "$second" --seed "$seed" --frames "$frames" --crc \
+    --settings-dir "$work/$name" >"$work/$name/b.txt"
   if [ -s "$work/$name/a.txt" ] && cmp -s "$work/$name/a.txt" "$work/$name/b.txt"; then
     echo "ok   $name"
     passed=$((passed + 1))

@@ -4,8 +4,8 @@
 
 #include <algorithm>
 #include <array>
-#include <vector>
 #include <numeric>
+#include <vector>
 
 #include "sim/field.h"
 
@@ -16,9 +16,7 @@ class DropTest : public testing::Test {
   void SetUp() override { ASSERT_TRUE(allocateFields()); }
   void TearDown() override { freeFields(); }
   int32_t at(int x, int y) const { return fields.current->cell[y * kWidth + x]; }
-  int64_t total() const {
-    return std::accumulate(fields.current->cell, fields.current->cell + kCellCount, int64_t{0});
-  }
+  int64_t total() const { return std::accumulate(fields.current->cell, fields.current->cell + kCellCount, int64_t{0}); }
   // Bounding box of the changed cells: {minX, minY, maxX, maxY}.
   std::array<int, 4> changedBox() const {
     std::array<int, 4> box = {kWidth, kHeight, -1, -1};

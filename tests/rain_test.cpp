@@ -119,7 +119,7 @@ TEST_F(RainTest, DrySpellTurnsToRainOnlyWhenBothMoversRest) {
     int32_t mode, counter, state1, state2;
     bool turns;
   } cases[] = {
-      {0, 299, 0, 0, true}, {5, 299, 2, 3, true},  {0, 298, 0, 0, false}, {0, 299, 1, 0, false},
+      {0, 299, 0, 0, true},  {5, 299, 2, 3, true}, {0, 298, 0, 0, false}, {0, 299, 1, 0, false},
       {0, 299, 0, 1, false}, {5, 900, 0, 2, true}, {1, 299, 0, 0, false}, {4, 299, 0, 0, false},
   };
   for (const Case& c : cases) {

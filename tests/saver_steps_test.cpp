@@ -21,19 +21,15 @@ namespace {
 
 // A run's program-wide state starts zeroed with the process; tests that run
 // several times in one process put it back first.
-void resetRunState() {
-  rainState = {};
-  mover1 = {};
-  mover2 = {};
-  lightPosition = {};
-  cycleState = {0, 2, 0, 0};
+void resetState() {
+  resetRunState();
   saverSettings = {1, 0};
 }
 
 class SaverStepsTest : public testing::Test {
  protected:
   void SetUp() override {
-    resetRunState();
+    resetState();
     directory = fs::temp_directory_path() /
                 (std::string("kelvo-steps-") + testing::UnitTest::GetInstance()->current_test_info()->name());
     fs::remove_all(directory);
@@ -42,15 +38,16 @@ class SaverStepsTest : public testing::Test {
   void TearDown() override {
     tearDownSaverRun();
     fs::remove_all(directory);
-    resetRunState();
+    resetState();
   }
   void writeSettings(std::vector<char> bytes) {
-    std::ofstream(directory / "kelvo.ini", std::ios::binary).write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    std::ofstream(directory / "kelvo.ini", std::ios::binary)
+        .write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
   }
   bool setUp(uint32_t now) { return setUpSaverRun(directory.string().c_str(), now); }
 
   std::vector<Pixel> runFrames(uint32_t now, int frames) {
-    resetRunState();
+    resetState();
     tearDownSaverRun();
     EXPECT_TRUE(setUp(now));
     for (int i = 0; i < frames; ++i) computeFrame();

@@ -23,8 +23,9 @@ int32_t defaultPictureIndex() {
 class SettingsTest : public testing::Test {
  protected:
   void SetUp() override {
-    directory = fs::temp_directory_path() / ("kelvo-settings-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
-                                             "-" + ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    directory = fs::temp_directory_path() /
+                ("kelvo-settings-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "-" +
+                 ::testing::UnitTest::GetInstance()->current_test_info()->name());
     fs::remove_all(directory);
     fs::create_directories(directory);
     saverSettings = {1, 0};
@@ -55,7 +56,8 @@ TEST_F(SettingsTest, EveryFileOfUpToTwoBytes) {
   std::vector<std::vector<uint8_t>> files = {{}};
   for (int first = 0; first < 256; ++first) {
     files.push_back({static_cast<uint8_t>(first)});
-    for (int second = 0; second < 256; ++second) files.push_back({static_cast<uint8_t>(first), static_cast<uint8_t>(second)});
+    for (int second = 0; second < 256; ++second)
+      files.push_back({static_cast<uint8_t>(first), static_cast<uint8_t>(second)});
   }
   for (const std::vector<uint8_t>& bytes : files) {
     writeFile(bytes);

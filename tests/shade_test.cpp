@@ -27,7 +27,8 @@ struct Scene {
 // Every background pixel names its own position, so a sample can be traced back.
 void labelBackground(Scene& scene) {
   for (int y = 0; y < kHeight; ++y)
-    for (int x = 0; x < kWidth; ++x) scene.background[y * kWidth + x] = pixelOf(y & 0xFF, (y >> 8) << 4 | (x >> 8), x & 0xFF);
+    for (int x = 0; x < kWidth; ++x)
+      scene.background[y * kWidth + x] = pixelOf(y & 0xFF, (y >> 8) << 4 | (x >> 8), x & 0xFF);
 }
 int sampledColumn(Pixel p) { return (green(p) & 0xF) << 8 | blue(p); }
 int sampledRow(Pixel p) { return (green(p) >> 4) << 8 | red(p); }
@@ -99,8 +100,10 @@ TEST(Shade, SamplesAreClampedInsideThePicturesOuterRing) {
   struct Case {
     int x, y, hereMinusRight, hereMinusBelow, column, row;
   } cases[] = {
-      {510, 200, 1000, 0, 510, 200}, {1, 200, -1000, 0, 1, 200},
-      {200, 382, 0, 1000, 200, 382}, {200, 1, 0, -1000, 200, 1},
+      {510, 200, 1000, 0, 510, 200},
+      {1, 200, -1000, 0, 1, 200},
+      {200, 382, 0, 1000, 200, 382},
+      {200, 1, 0, -1000, 200, 1},
   };
   for (const Case& c : cases) {
     Scene scene;

@@ -41,8 +41,7 @@ void writeY4mHeader(std::FILE* file) {
   std::fprintf(file, "YUV4MPEG2 W%d H%d F60:1 Ip A1:1 C420mpeg2 XCOLORRANGE=LIMITED\n", kWidth, kHeight);
 }
 
-Y4mWriter::Y4mWriter()
-    : luma(kCellCount), blueDifference(kCellCount / 4), redDifference(kCellCount / 4) {}
+Y4mWriter::Y4mWriter() : luma(kCellCount), blueDifference(kCellCount / 4), redDifference(kCellCount / 4) {}
 
 void Y4mWriter::writeFrame(std::FILE* file, const Pixel* pixels) {
   for (int y = 0; y < kHeight; y += 2) {

@@ -64,7 +64,8 @@ bool parseInteger(const char* text, long long low, long long high, long long& va
 
 int parsePictureIndex(const char* text) {
   long long index = 0;
-  if (!parseInteger(text, 0, kPictureCount - 1, index)) fail(std::string("picture index must be 0, 1 or 2, not '") + text + "'");
+  if (!parseInteger(text, 0, kPictureCount - 1, index))
+    fail(std::string("picture index must be 0, 1 or 2, not '") + text + "'");
   return static_cast<int>(index);
 }
 
@@ -155,7 +156,8 @@ void writeOutputs(const Options& options) {
     std::fprintf(stderr, "kelvo-frames: cannot write '%s'\n", path.c_str());
     ok = false;
   };
-  if (!options.rawFramePath.empty()) report(options.rawFramePath, writeFile(options.rawFramePath, frameBuffer, kFrameBytes));
+  if (!options.rawFramePath.empty())
+    report(options.rawFramePath, writeFile(options.rawFramePath, frameBuffer, kFrameBytes));
   if (!options.rawHeightsPath.empty()) {
     std::vector<unsigned char> bytes(kCellCount * 4);
     for (int i = 0; i < kCellCount; ++i) {

@@ -2,6 +2,8 @@
 // screen, how pointer positions map back to it, and the key codes.
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include "shell/linux/letterbox.h"
 #include "shell/linux/virtual_keys.h"
 #include "sim/grid.h"
@@ -58,6 +60,11 @@ struct KeyCase {
   SDL_Scancode scancode;
   uint32_t virtualKey;
 };
+
+void PrintTo(const KeyCase& c, std::ostream* out) {
+  *out << "key 0x" << std::hex << c.key << " scancode " << std::dec << c.scancode << " -> 0x" << std::hex
+       << c.virtualKey;
+}
 
 class VirtualKeyTest : public testing::TestWithParam<KeyCase> {};
 

@@ -1,0 +1,32 @@
+#include "bench/frame_runs.h"
+
+#include <fstream>
+
+#include "render/pictures.h"
+#include "render/shade.h"
+#include "settings/settings.h"
+#include "shell/saver_steps.h"
+#include "sim/field.h"
+#include "sim/movers.h"
+#include "sim/rain.h"
+
+const DisplayMode kDisplayModes[2] = {{"single", {1, 0}}, {"cycle", {2}}};
+
+bool startBenchRun(const std::filesystem::path& directory, const DisplayMode& mode, const FrameKernels& kernels) {
+  tearDownSaverRun();
+  resetRunState();
+  std::ofstream(directory / kSettingsFileName, std::ios::binary)
+      .write(mode.settings.data(), static_cast<std::streamsize>(mode.settings.size()));
+  if (!setUpSaverRun(directory.string().c_str(), kBenchSeed)) return false;
+  useFrameKernels(kernels);
+  return true;
+}
+
+void computeFrameStraight() {
+  swapFields();
+  propagateRows(fields.current->cell, fields.previous->cell, 1, kHeight - 1);
+  updateRain();
+  updateMovers();
+  if (saverSettings.displayMode & 2) advanceCycle();
+  shadeRows(frameBuffer->pixel, fields.current->cell, backgroundImage->pixel, lightPosition, 1, kHeight - 1);
+}

@@ -1,0 +1,29 @@
+// What the benchmark programs share: a run set up afresh in either display
+// mode, and the frame as first written, the reference of every speed-up.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <vector>
+
+#include "render/frame_kernels.h"
+
+struct DisplayMode {
+  const char* name;
+  std::vector<char> settings;  // the bytes of kelvo.ini
+};
+
+extern const DisplayMode kDisplayModes[2];  // single picture (picture 0), cycle
+
+constexpr uint32_t kBenchSeed = 1700000000;
+// Frames before any measurement, so that rain has fallen and rings have spread.
+constexpr int kWarmUpFrames = 1200;
+
+// The program-wide state as a new process has it, kelvo.ini for the mode in
+// directory, the run's set-up with kBenchSeed, then the kernels. False when
+// memory could not be had.
+bool startBenchRun(const std::filesystem::path& directory, const DisplayMode& mode, const FrameKernels& kernels);
+
+// The plain kernels over the whole field, one after the other in the run's
+// order, as the frame was computed before the kernels were fused.
+void computeFrameStraight();

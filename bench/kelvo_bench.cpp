@@ -1,0 +1,232 @@
+// kelvo-bench: the cost of a frame. Each kernel alone and whole frames in
+// both display modes, for every kernel set this processor runs, the plain
+// one included, so that each speed-up is a ratio taken in one run. Times are
+// microseconds per call or per frame; with --benchmark_repetitions (15 is a
+// good number on a shared machine) the table at the end takes the medians.
+#include <benchmark/benchmark.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "bench/frame_runs.h"
+#include "render/frame_kernels.h"
+#include "render/pictures.h"
+#include "shell/saver_steps.h"
+#include "sim/drop.h"
+#include "sim/field.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// Frames measured in each repetition of a frame benchmark. The repetitions
+// of one benchmark continue one run, warmed up once, and many short ones
+// give a median that the machine's other work disturbs little.
+constexpr int kMeasuredFrames = 100;
+
+fs::path settingsDirectory;
+
+// The run that the frame benchmark last left, which its next repetition continues.
+struct WarmRun {
+  void (*frame)();
+  const DisplayMode* mode;
+  const FrameKernels* kernels;
+} warmRun;
+
+void startRun(const DisplayMode& mode, const FrameKernels& kernels) {
+  warmRun = {};
+  if (startBenchRun(settingsDirectory, mode, kernels)) return;
+  std::fprintf(stderr, "kelvo-bench: out of memory\n");
+  std::exit(1);
+}
+
+// The state of a real run after the warm-up, which every kernel benchmark
+// starts from: the fields, the light, and a picture to look at and blend.
+struct Scene {
+  std::vector<int32_t> current, previous;
+  LightPosition light;
+  std::vector<Pixel> background;
+};
+
+const Scene& scene() {
+  static const Scene captured = [] {
+    startRun(kDisplayModes[0], *availableFrameKernels().front());
+    for (int i = 0; i < kWarmUpFrames; ++i) computeFrame();
+    Scene s;
+    s.current.assign(fields.current->cell, fields.current->cell + kCellCount);
+    s.previous.assign(fields.previous->cell, fields.previous->cell + kCellCount);
+    s.light = lightPosition;
+    s.background.assign(backgroundImage->pixel, backgroundImage->pixel + kCellCount);
+    tearDownSaverRun();
+    return s;
+  }();
+  return captured;
+}
+
+void benchPropagate(benchmark::State& state, const FrameKernels* kernels) {
+  std::vector<int32_t> current = scene().current;
+  std::vector<int32_t> previous = scene().previous;
+  int32_t* older = current.data();
+  int32_t* newer = previous.data();
+  for (auto _ : state) {
+    std::swap(older, newer);
+    kernels->propagateRows(newer, older, 1, kHeight - 1);
+    benchmark::DoNotOptimize(newer);
+    benchmark::ClobberMemory();
+  }
+}
+
+void benchShade(benchmark::State& state, const FrameKernels* kernels) {
+  std::vector<Pixel> frame(kCellCount, 0);
+  for (auto _ : state) {
+    kernels->shadeRows(frame.data(), scene().current.data(), scene().background.data(), scene().light, 1, kHeight - 1);
+    benchmark::DoNotOptimize(frame.data());
+    benchmark::ClobberMemory();
+  }
+}
+
+// The fused kernel over every row pair: a frame's wave step and shading
+// without its drops.
+void benchPropagateAndShade(benchmark::State& state, const FrameKernels* kernels) {
+  std::vector<int32_t> current = scene().current;
+  std::vector<int32_t> previous = scene().previous;
+  std::vector<Pixel> frame(kCellCount, 0);
+  int32_t* older = current.data();
+  int32_t* newer = previous.data();
+  for (auto _ : state) {
+    std::swap(older, newer);
+    kernels->propagateRows(newer, older, 1, 2);
+    kernels->propagateAndShadeRows(frame.data(), newer, older, scene().background.data(), scene().light, 1,
+                                   kHeight - 2);
+    kernels->shadeRows(frame.data(), newer, scene().background.data(), scene().light, kHeight - 2, kHeight - 1);
+    benchmark::DoNotOptimize(frame.data());
+    benchmark::ClobberMemory();
+  }
+}
+
+void benchBlend(benchmark::State& state, const FrameKernels* kernels) {
+  std::vector<Pixel> target(kCellCount, 0);
+  int16_t t = 0;
+  for (auto _ : state) {
+    t = static_cast<int16_t>((t + 1) & 0xFF);
+    kernels->blendPixels(target.data(), builtInPictures[0], builtInPictures[2], t, 0, kCellCount);
+    benchmark::DoNotOptimize(target.data());
+    benchmark::ClobberMemory();
+  }
+}
+
+// One frame's worth of drops at most: a raindrop and the two movers'.
+void benchDrops(benchmark::State& state) {
+  HeightField field{};
+  HeightField* saved = fields.current;
+  fields.current = &field;
+  int32_t x = 20;
+  for (auto _ : state) {
+    x = x >= 490 ? 20 : x + 7;
+    stampDrop(x, 100, 10, 6500);
+    stampDrop(x, 200, 10, 1000);
+    stampDrop(512 - x, 300, 10, 1000);
+    benchmark::ClobberMemory();
+  }
+  fields.current = saved;
+}
+
+template <void (*frame)()>
+void benchFrame(benchmark::State& state, const DisplayMode* mode, const FrameKernels* kernels) {
+  if (warmRun.frame != frame || warmRun.mode != mode || warmRun.kernels != kernels) {
+    startRun(*mode, *kernels);
+    for (int i = 0; i < kWarmUpFrames; ++i) frame();
+    warmRun = {frame, mode, kernels};
+  }
+  for (auto _ : state) {
+    frame();
+    benchmark::ClobberMemory();
+  }
+}
+
+// The console report, then a table of every benchmark in microseconds, the
+// medians when repeated, with the plain kernels' time over each other set's.
+// The speed-ups take processor time, which leaves out the time the run waits
+// for a core that others share.
+class SpeedUpReporter : public benchmark::ConsoleReporter {
+ public:
+  void ReportRuns(const std::vector<Run>& runs) override {
+    ConsoleReporter::ReportRuns(runs);
+    for (const Run& run : runs) {
+      bool wanted = run.run_type == Run::RT_Aggregate ? run.aggregate_name == "median" : run.repetitions <= 1;
+      if (wanted && !run.error_occurred)
+        times_[run.run_name.function_name] = {run.GetAdjustedRealTime(), run.GetAdjustedCPUTime()};
+    }
+  }
+  void Finalize() override {
+    ConsoleReporter::Finalize();
+    std::printf("\n%-32s %10s %10s %10s\n", "benchmark", "real us", "cpu us", "speed-up");
+    for (const auto& [name, time] : times_) {
+      std::printf("%-32s %10.1f %10.1f", name.c_str(), time.real, time.cpu);
+      auto plain = times_.find(name.substr(0, name.rfind('/') + 1) + "scalar");
+      if (plain != times_.end() && plain->first != name) std::printf(" %9.2fx", plain->second.cpu / time.cpu);
+      std::printf("\n");
+    }
+  }
+
+ private:
+  struct Times {
+    double real, cpu;
+  };
+  std::map<std::string, Times> times_;
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  settingsDirectory = fs::temp_directory_path() / ("kelvo-bench-" + std::to_string(::getpid()));
+  fs::create_directories(settingsDirectory);
+  benchmark::AddCustomContext("plain kernels built as", KELVO_BUILD_FLAGS);
+  benchmark::AddCustomContext("preferred kernel set", preferredFrameKernels().name);
+  benchmark::AddCustomContext("kernel sets", [] {
+    std::string names;
+    for (const FrameKernels* kernels : availableFrameKernels())
+      names += std::string(names.empty() ? "" : ", ") + kernels->name;
+    return names;
+  }());
+
+  for (const FrameKernels* kernels : availableFrameKernels()) {
+    std::string set = kernels->name;
+    benchmark::RegisterBenchmark(("propagate/" + set).c_str(), benchPropagate, kernels)->Unit(benchmark::kMicrosecond);
+    benchmark::RegisterBenchmark(("shade/" + set).c_str(), benchShade, kernels)->Unit(benchmark::kMicrosecond);
+    benchmark::RegisterBenchmark(("propagate_and_shade/" + set).c_str(), benchPropagateAndShade, kernels)
+        ->Unit(benchmark::kMicrosecond);
+    benchmark::RegisterBenchmark(("blend/" + set).c_str(), benchBlend, kernels)->Unit(benchmark::kMicrosecond);
+  }
+  benchmark::RegisterBenchmark("drops/three", benchDrops)->Unit(benchmark::kMicrosecond);
+  for (const DisplayMode& mode : kDisplayModes) {
+    std::string group = std::string("frame_") + mode.name + "/";
+    const FrameKernels* plain = availableFrameKernels().front();
+    // The reference: the frame as first written, see computeFrameStraight.
+    benchmark::RegisterBenchmark((group + "scalar").c_str(), benchFrame<computeFrameStraight>, &mode, plain)
+        ->Unit(benchmark::kMicrosecond)
+        ->Iterations(kMeasuredFrames);
+    // computeFrame: the fused pass, with each kernel set.
+    for (const FrameKernels* kernels : availableFrameKernels()) {
+      std::string name = group + kernels->name + (kernels == plain ? "-fused" : "");
+      benchmark::RegisterBenchmark(name.c_str(), benchFrame<computeFrame>, &mode, kernels)
+          ->Unit(benchmark::kMicrosecond)
+          ->Iterations(kMeasuredFrames);
+    }
+  }
+
+  scene();  // captured now, outside every measurement
+  SpeedUpReporter reporter;
+  benchmark::RunSpecifiedBenchmarks(&reporter);
+  benchmark::Shutdown();
+  tearDownSaverRun();
+  fs::remove_all(settingsDirectory);
+  return 0;
+}

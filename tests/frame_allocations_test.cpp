@@ -1,0 +1,138 @@
+// Nothing is allocated inside the frame loop: every form of operator new is
+// replaced here and counted while frames are computed. A test program of its
+// own, since the replacement holds for the whole program.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <new>
+#include <string>
+#include <vector>
+
+#include "render/frame_kernels.h"
+#include "render/pictures.h"
+#include "settings/settings.h"
+#include "shell/saver_steps.h"
+#include "sim/movers.h"
+#include "sim/rain.h"
+
+namespace {
+
+std::atomic<long> allocations{0};
+
+void* allocate(std::size_t size) {
+  ++allocations;
+  return std::malloc(size == 0 ? 1 : size);
+}
+
+// Over-allocates and keeps the block's own address just before the aligned one.
+void* allocateAligned(std::size_t size, std::align_val_t alignment) {
+  ++allocations;
+  auto align = static_cast<std::size_t>(alignment);
+  void* block = std::malloc(size + align + sizeof(void*));
+  if (block == nullptr) return nullptr;
+  auto aligned = (reinterpret_cast<std::uintptr_t>(block) + sizeof(void*) + align - 1) & ~(align - 1);
+  reinterpret_cast<void**>(aligned)[-1] = block;
+  return reinterpret_cast<void*>(aligned);
+}
+
+// Out of line, so that the compiler does not take free after operator new
+// for a mismatch.
+[[gnu::noinline]] void release(void* p) { std::free(p); }
+
+void releaseAligned(void* p) {
+  if (p != nullptr) release(static_cast<void**>(p)[-1]);
+}
+
+}  // namespace
+
+void* operator new(std::size_t size) {
+  if (void* p = allocate(size)) return p;
+  throw std::bad_alloc();
+}
+void* operator new[](std::size_t size) {
+  if (void* p = allocate(size)) return p;
+  throw std::bad_alloc();
+}
+void* operator new(std::size_t size, const std::nothrow_t&) noexcept { return allocate(size); }
+void* operator new[](std::size_t size, const std::nothrow_t&) noexcept { return allocate(size); }
+void* operator new(std::size_t size, std::align_val_t alignment) {
+  if (void* p = allocateAligned(size, alignment)) return p;
+  throw std::bad_alloc();
+}
+void* operator new[](std::size_t size, std::align_val_t alignment) {
+  if (void* p = allocateAligned(size, alignment)) return p;
+  throw std::bad_alloc();
+}
+void* operator new(std::size_t size, std::align_val_t alignment, const std::nothrow_t&) noexcept {
+  return allocateAligned(size, alignment);
+}
+void* operator new[](std::size_t size, std::align_val_t alignment, const std::nothrow_t&) noexcept {
+  return allocateAligned(size, alignment);
+}
+void operator delete(void* p) noexcept { release(p); }
+void operator delete[](void* p) noexcept { release(p); }
+void operator delete(void* p, std::size_t) noexcept { release(p); }
+void operator delete[](void* p, std::size_t) noexcept { release(p); }
+void operator delete(void* p, const std::nothrow_t&) noexcept { release(p); }
+void operator delete[](void* p, const std::nothrow_t&) noexcept { release(p); }
+void operator delete(void* p, std::align_val_t) noexcept { releaseAligned(p); }
+void operator delete[](void* p, std::align_val_t) noexcept { releaseAligned(p); }
+void operator delete(void* p, std::size_t, std::align_val_t) noexcept { releaseAligned(p); }
+void operator delete[](void* p, std::size_t, std::align_val_t) noexcept { releaseAligned(p); }
+void operator delete(void* p, std::align_val_t, const std::nothrow_t&) noexcept { releaseAligned(p); }
+void operator delete[](void* p, std::align_val_t, const std::nothrow_t&) noexcept { releaseAligned(p); }
+
+namespace {
+
+namespace fs = std::filesystem;
+
+class FrameAllocations : public testing::TestWithParam<std::vector<char>> {
+ protected:
+  void SetUp() override {
+    directory = fs::temp_directory_path() / ("kelvo-allocations-" + std::to_string(GetParam()[0]));
+    fs::create_directories(directory);
+    std::ofstream(directory / kSettingsFileName, std::ios::binary)
+        .write(GetParam().data(), static_cast<std::streamsize>(GetParam().size()));
+  }
+  void TearDown() override {
+    tearDownSaverRun();
+    fs::remove_all(directory);
+  }
+
+  // Frames of a fresh run with the given kernels and a downpour, so that the
+  // held drops of rain and movers fall every frame; returns what they allocated.
+  long allocationsOver(int frames, const FrameKernels& kernels) {
+    tearDownSaverRun();
+    resetRunState();
+    EXPECT_TRUE(setUpSaverRun(directory.string().c_str(), 31337));
+    useFrameKernels(kernels);
+    rainState = {0, 4};
+    long before = allocations;
+    for (int i = 0; i < frames; ++i) computeFrame();
+    return allocations - before;
+  }
+
+  fs::path directory;
+};
+
+TEST_P(FrameAllocations, NoneInsideTheFrameLoop) {
+  // The counter counts: set-up allocates the background, fields and frame.
+  long before = allocations;
+  ASSERT_TRUE(setUpSaverRun(directory.string().c_str(), 1));
+  ASSERT_GE(allocations - before, 4);
+
+  EXPECT_EQ(allocationsOver(1000, preferredFrameKernels()), 0) << preferredFrameKernels().name;
+  for (const FrameKernels* kernels : availableFrameKernels())
+    EXPECT_EQ(allocationsOver(50, *kernels), 0) << kernels->name;
+}
+
+INSTANTIATE_TEST_SUITE_P(BothModes, FrameAllocations, testing::Values(std::vector<char>{1, 0}, std::vector<char>{2}),
+                         [](const testing::TestParamInfo<std::vector<char>>& info) {
+                           return info.param[0] == 2 ? std::string("Cycle") : std::string("SinglePicture");
+                         });
+
+}  // namespace
