@@ -21,12 +21,3 @@ bool startBenchRun(const std::filesystem::path& directory, const DisplayMode& mo
   useFrameKernels(kernels);
   return true;
 }
-
-void computeFrameStraight() {
-  swapFields();
-  propagateRows(fields.current->cell, fields.previous->cell, 1, kHeight - 1);
-  updateRain();
-  updateMovers();
-  if (saverSettings.displayMode & 2) advanceCycle();
-  shadeRows(frameBuffer->pixel, fields.current->cell, backgroundImage->pixel, lightPosition, 1, kHeight - 1);
-}

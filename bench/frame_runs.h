@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "render/frame_kernels.h"
+#include "shell/saver_steps.h"
 
 struct DisplayMode {
   const char* name;
@@ -23,7 +24,3 @@ constexpr int kWarmUpFrames = 1200;
 // directory, the run's set-up with kBenchSeed, then the kernels. False when
 // memory could not be had.
 bool startBenchRun(const std::filesystem::path& directory, const DisplayMode& mode, const FrameKernels& kernels);
-
-// The plain kernels over the whole field, one after the other in the run's
-// order, as the frame was computed before the kernels were fused.
-void computeFrameStraight();

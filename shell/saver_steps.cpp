@@ -42,6 +42,15 @@ void computeFrame() {
   propagateAndShade(*frameBuffer);
 }
 
+void computeFrameStraight() {
+  swapFields();
+  propagateRows(fields.current->cell, fields.previous->cell, 1, kHeight - 1);
+  updateRain();
+  updateMovers();
+  if (saverSettings.displayMode & 2) advanceCycle();
+  shadeRows(frameBuffer->pixel, fields.current->cell, backgroundImage->pixel, lightPosition, 1, kHeight - 1);
+}
+
 void tearDownSaverRun() {
   freeFields();
   delete frameBuffer;

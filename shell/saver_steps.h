@@ -18,6 +18,11 @@ bool setUpSaverRun(const char* settingsDirectory, uint32_t now);
 // Wave step, rain, movers, in cycle mode the cross-fade, and the shading.
 void computeFrame();
 
+// The same frame in whole passes of the plain loops, one after the other in
+// the run's order, as it was computed before the kernels were fused: the
+// reference that the fast frame is tested and measured against.
+void computeFrameStraight();
+
 // Fields, frame buffer and background, in that order; safe after a failed set-up.
 void tearDownSaverRun();
 

@@ -269,15 +269,6 @@ class RealRun : public testing::TestWithParam<const FrameKernels*> {
   fs::path directory;
 };
 
-void computeFrameStraight() {
-  swapFields();
-  propagateRows(fields.current->cell, fields.previous->cell, 1, kHeight - 1);
-  updateRain();
-  updateMovers();
-  if (saverSettings.displayMode & 2) advanceCycle();
-  shadeRows(frameBuffer->pixel, fields.current->cell, backgroundImage->pixel, lightPosition, 1, kHeight - 1);
-}
-
 TEST_P(RealRun, FramesAndHeightsEqualThoseOfWholePlainPasses) {
   constexpr int kFrames = 300;
   for (const std::vector<char>& settings : {std::vector<char>{1, 1}, std::vector<char>{2}}) {
