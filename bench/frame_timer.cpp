@@ -3,11 +3,13 @@
 // with the standard clock. For builds without Google Benchmark, such as the
 // 32-bit Windows one; kelvo-bench measures more where it builds.
 //
-//   kelvo-frame-timer [blocks [frames]]    default: 15 blocks of 100 frames
+//   kelvo-frame-timer [rounds [frames]]    default: 60 rounds of 10 frames
 //
-// Each run is warmed up, then timed in blocks of frames; the figure is the
-// median block, in microseconds per frame, which the machine's other work
-// disturbs little when the blocks are short and many.
+// Every set gives the same frames, so one run per mode serves them all: after
+// a warm-up, each round times a short block of frames with each of them in
+// turn, and each figure is the median block, in microseconds per frame. Taken
+// in turns on neighbouring frames, the figures meet the same scene and the
+// same disturbances of a shared machine, which a speed-up then divides out.
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -23,44 +25,59 @@ namespace fs = std::filesystem;
 
 namespace {
 
-double medianMicrosecondsPerFrame(void (*frame)(), int blocks, int frames) {
-  for (int i = 0; i < kWarmUpFrames; ++i) frame();
-  std::vector<double> perFrame;
-  for (int block = 0; block < blocks; ++block) {
-    auto start = std::chrono::steady_clock::now();
-    for (int i = 0; i < frames; ++i) frame();
-    std::chrono::duration<double, std::micro> time = std::chrono::steady_clock::now() - start;
-    perFrame.push_back(time.count() / frames);
-  }
-  std::sort(perFrame.begin(), perFrame.end());
-  return perFrame[perFrame.size() / 2];
+// A way to compute a frame: the frame as first written, or computeFrame
+// with one kernel set.
+struct FrameVariant {
+  std::string name;
+  void (*frame)();
+  const FrameKernels* kernels;
+  std::vector<double> microsecondsPerFrame;
+};
+
+double median(std::vector<double> values) {
+  std::sort(values.begin(), values.end());
+  return values[values.size() / 2];
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  int blocks = argc > 1 ? std::atoi(argv[1]) : 15;
-  int frames = argc > 2 ? std::atoi(argv[2]) : 100;
-  if (blocks < 1 || frames < 1) {
-    std::fprintf(stderr, "usage: kelvo-frame-timer [blocks [frames]]\n");
+  int rounds = argc > 1 ? std::atoi(argv[1]) : 60;
+  int frames = argc > 2 ? std::atoi(argv[2]) : 10;
+  if (rounds < 1 || frames < 1) {
+    std::fprintf(stderr, "usage: kelvo-frame-timer [rounds [frames]]\n");
     return 2;
   }
   fs::path directory =
       fs::temp_directory_path() /
       ("kelvo-frame-timer-" + std::to_string(std::chrono::steady_clock::now().time_since_epoch().count()));
   fs::create_directories(directory);
-  std::printf("preferred kernel set: %s; median of %d blocks of %d frames\n", preferredFrameKernels().name, blocks,
+  std::printf("preferred kernel set: %s; median of %d rounds of %d frames\n", preferredFrameKernels().name, rounds,
               frames);
   std::printf("%-8s %-16s %12s %10s\n", "mode", "frame", "us/frame", "speed-up");
+  const FrameKernels& plain = *availableFrameKernels().front();
   for (const DisplayMode& mode : kDisplayModes) {
-    const FrameKernels& plain = *availableFrameKernels().front();
+    std::vector<FrameVariant> variants = {{"straight scalar", computeFrameStraight, &plain, {}}};
+    for (const FrameKernels* kernels : availableFrameKernels())
+      variants.push_back({kernels->name, computeFrame, kernels, {}});
     if (!startBenchRun(directory, mode, plain)) return 1;
-    double straight = medianMicrosecondsPerFrame(computeFrameStraight, blocks, frames);
-    std::printf("%-8s %-16s %12.1f\n", mode.name, "straight scalar", straight);
-    for (const FrameKernels* kernels : availableFrameKernels()) {
-      if (!startBenchRun(directory, mode, *kernels)) return 1;
-      double time = medianMicrosecondsPerFrame(computeFrame, blocks, frames);
-      std::printf("%-8s %-16s %12.1f %9.2fx\n", mode.name, kernels->name, time, straight / time);
+    for (int i = 0; i < kWarmUpFrames; ++i) computeFrame();
+    for (int round = 0; round < rounds; ++round) {
+      for (FrameVariant& variant : variants) {
+        useFrameKernels(*variant.kernels);
+        variant.frame();  // brings this variant's code and tables into the caches
+        auto start = std::chrono::steady_clock::now();
+        for (int i = 0; i < frames; ++i) variant.frame();
+        std::chrono::duration<double, std::micro> time = std::chrono::steady_clock::now() - start;
+        variant.microsecondsPerFrame.push_back(time.count() / frames);
+      }
+    }
+    double straight = median(variants.front().microsecondsPerFrame);
+    for (const FrameVariant& variant : variants) {
+      double time = median(variant.microsecondsPerFrame);
+      std::printf("%-8s %-16s %12.1f", mode.name, variant.name.c_str(), time);
+      if (&variant != &variants.front()) std::printf(" %9.2fx", straight / time);
+      std::printf("\n");
     }
     std::fflush(stdout);
   }

@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -24,22 +25,22 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// Frames measured in each repetition of a frame benchmark. The repetitions
-// of one benchmark continue one run, warmed up once, and many short ones
-// give a median that the machine's other work disturbs little.
+// Frames measured in each repetition of a frame benchmark. Every frame
+// benchmark of a display mode continues one run, warmed up once: all kernel
+// sets give the same frames, so a repetition with one set takes up the run
+// where a repetition with another left it. With
+// --benchmark_enable_random_interleaving the repetitions of all benchmarks
+// are taken in a shuffled order, so that the machine's other work meets
+// each of them alike; a change of mode starts that mode's run afresh.
 constexpr int kMeasuredFrames = 100;
 
 fs::path settingsDirectory;
 
-// The run that the frame benchmark last left, which its next repetition continues.
-struct WarmRun {
-  void (*frame)();
-  const DisplayMode* mode;
-  const FrameKernels* kernels;
-} warmRun;
+// The display mode of the run that the frame benchmarks last left.
+const DisplayMode* warmMode;
 
 void startRun(const DisplayMode& mode, const FrameKernels& kernels) {
-  warmRun = {};
+  warmMode = nullptr;
   if (startBenchRun(settingsDirectory, mode, kernels)) return;
   std::fprintf(stderr, "kelvo-bench: out of memory\n");
   std::exit(1);
@@ -47,21 +48,19 @@ void startRun(const DisplayMode& mode, const FrameKernels& kernels) {
 
 // The state of a real run after the warm-up, which every kernel benchmark
 // starts from: the fields, the light, and a picture to look at and blend.
+// Kept in grids of the run's own types, aligned as the run's are.
 struct Scene {
-  std::vector<int32_t> current, previous;
+  std::unique_ptr<HeightField> current, previous;
   LightPosition light;
-  std::vector<Pixel> background;
+  std::unique_ptr<BackgroundImage> background;
 };
 
 const Scene& scene() {
   static const Scene captured = [] {
     startRun(kDisplayModes[0], *availableFrameKernels().front());
     for (int i = 0; i < kWarmUpFrames; ++i) computeFrame();
-    Scene s;
-    s.current.assign(fields.current->cell, fields.current->cell + kCellCount);
-    s.previous.assign(fields.previous->cell, fields.previous->cell + kCellCount);
-    s.light = lightPosition;
-    s.background.assign(backgroundImage->pixel, backgroundImage->pixel + kCellCount);
+    Scene s{std::make_unique<HeightField>(*fields.current), std::make_unique<HeightField>(*fields.previous),
+            lightPosition, std::make_unique<BackgroundImage>(*backgroundImage)};
     tearDownSaverRun();
     return s;
   }();
@@ -69,10 +68,10 @@ const Scene& scene() {
 }
 
 void benchPropagate(benchmark::State& state, const FrameKernels* kernels) {
-  std::vector<int32_t> current = scene().current;
-  std::vector<int32_t> previous = scene().previous;
-  int32_t* older = current.data();
-  int32_t* newer = previous.data();
+  auto current = std::make_unique<HeightField>(*scene().current);
+  auto previous = std::make_unique<HeightField>(*scene().previous);
+  int32_t* older = current->cell;
+  int32_t* newer = previous->cell;
   for (auto _ : state) {
     std::swap(older, newer);
     kernels->propagateRows(newer, older, 1, kHeight - 1);
@@ -82,10 +81,10 @@ void benchPropagate(benchmark::State& state, const FrameKernels* kernels) {
 }
 
 void benchShade(benchmark::State& state, const FrameKernels* kernels) {
-  std::vector<Pixel> frame(kCellCount, 0);
+  auto frame = std::make_unique<FrameBuffer>();
   for (auto _ : state) {
-    kernels->shadeRows(frame.data(), scene().current.data(), scene().background.data(), scene().light, 1, kHeight - 1);
-    benchmark::DoNotOptimize(frame.data());
+    kernels->shadeRows(frame->pixel, scene().current->cell, scene().background->pixel, scene().light, 1, kHeight - 1);
+    benchmark::DoNotOptimize(frame->pixel);
     benchmark::ClobberMemory();
   }
 }
@@ -93,29 +92,29 @@ void benchShade(benchmark::State& state, const FrameKernels* kernels) {
 // The fused kernel over every row pair: a frame's wave step and shading
 // without its drops.
 void benchPropagateAndShade(benchmark::State& state, const FrameKernels* kernels) {
-  std::vector<int32_t> current = scene().current;
-  std::vector<int32_t> previous = scene().previous;
-  std::vector<Pixel> frame(kCellCount, 0);
-  int32_t* older = current.data();
-  int32_t* newer = previous.data();
+  auto current = std::make_unique<HeightField>(*scene().current);
+  auto previous = std::make_unique<HeightField>(*scene().previous);
+  auto frame = std::make_unique<FrameBuffer>();
+  const Pixel* background = scene().background->pixel;
+  int32_t* older = current->cell;
+  int32_t* newer = previous->cell;
   for (auto _ : state) {
     std::swap(older, newer);
     kernels->propagateRows(newer, older, 1, 2);
-    kernels->propagateAndShadeRows(frame.data(), newer, older, scene().background.data(), scene().light, 1,
-                                   kHeight - 2);
-    kernels->shadeRows(frame.data(), newer, scene().background.data(), scene().light, kHeight - 2, kHeight - 1);
-    benchmark::DoNotOptimize(frame.data());
+    kernels->propagateAndShadeRows(frame->pixel, newer, older, background, scene().light, 1, kHeight - 2);
+    kernels->shadeRows(frame->pixel, newer, background, scene().light, kHeight - 2, kHeight - 1);
+    benchmark::DoNotOptimize(frame->pixel);
     benchmark::ClobberMemory();
   }
 }
 
 void benchBlend(benchmark::State& state, const FrameKernels* kernels) {
-  std::vector<Pixel> target(kCellCount, 0);
+  auto target = std::make_unique<BackgroundImage>();
   int16_t t = 0;
   for (auto _ : state) {
     t = static_cast<int16_t>((t + 1) & 0xFF);
-    kernels->blendPixels(target.data(), builtInPictures[0], builtInPictures[2], t, 0, kCellCount);
-    benchmark::DoNotOptimize(target.data());
+    kernels->blendPixels(target->pixel, builtInPictures[0], builtInPictures[2], t, 0, kCellCount);
+    benchmark::DoNotOptimize(target->pixel);
     benchmark::ClobberMemory();
   }
 }
@@ -138,11 +137,12 @@ void benchDrops(benchmark::State& state) {
 
 template <void (*frame)()>
 void benchFrame(benchmark::State& state, const DisplayMode* mode, const FrameKernels* kernels) {
-  if (warmRun.frame != frame || warmRun.mode != mode || warmRun.kernels != kernels) {
+  if (warmMode != mode) {
     startRun(*mode, *kernels);
-    for (int i = 0; i < kWarmUpFrames; ++i) frame();
-    warmRun = {frame, mode, kernels};
+    for (int i = 0; i < kWarmUpFrames; ++i) computeFrame();
+    warmMode = mode;
   }
+  useFrameKernels(*kernels);
   for (auto _ : state) {
     frame();
     benchmark::ClobberMemory();

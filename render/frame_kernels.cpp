@@ -1,9 +1,12 @@
 #include "render/frame_kernels.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
-#include <vector>
+#include <iterator>
+#include <memory>
+#include <new>
 
 #include "render/pictures.h"
 #include "render/shade.h"
@@ -32,9 +35,13 @@ const FrameKernels kAvx2NoGather = {"avx2-nogather", propagateRowsAvx2, shadeRow
                                     propagateAndShadeRowsAvx2NoGather};
 const FrameKernels kAvx2 = {"avx2", propagateRowsAvx2, shadeRowsAvx2, blendPixelsAvx2, propagateAndShadeRowsAvx2};
 #endif
+#if defined(KELVO_AVX512_KERNELS)
+const FrameKernels kAvx512 = {"avx512", propagateRowsAvx512, shadeRowsAvx512, blendPixelsAvx512,
+                              propagateAndShadeRowsAvx512};
+#endif
 
 struct KernelList {
-  const FrameKernels* sets[4] = {};
+  const FrameKernels* sets[5] = {};
   int count = 0;
 };
 
@@ -51,33 +58,44 @@ KernelList listKernels() {
     list.sets[list.count++] = &kAvx2;
   }
 #endif
+#if defined(KELVO_AVX512_KERNELS)
+  if (__builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw")) list.sets[list.count++] = &kAvx512;
+#endif
   return list;
 }
 
 const FrameKernels* active = &kPlain;
 
-#if defined(KELVO_AVX2_KERNELS)
-// Whether the fused kernel of a is faster than that of b over a band of rows
+// The fastest of the vector sets at the fused kernel, over a band of rows
 // with slopes like a run's: the best of a few tries of each, taken in turns
-// so that a disturbance of the machine meets both.
-bool fasterThan(const FrameKernels& a, const FrameKernels& b) {
-  constexpr int kFirstRow = 100, kRows = 32;
-  std::vector<int32_t> previous(kCellCount), current(kCellCount);
-  std::vector<Pixel> background(kCellCount), frame(kCellCount);
+// so that a disturbance of the machine meets them all.
+const FrameKernels* fastestVectorSet(std::span<const FrameKernels* const> sets) {
+  constexpr int kFirstRow = 100, kRows = 32, kTries = 15;
+  // Grids like the run's, aligned as the run's are. Without the memory for
+  // them, the widest set is taken untimed.
+  std::unique_ptr<HeightField> previous(new (std::nothrow) HeightField{});
+  std::unique_ptr<HeightField> current(new (std::nothrow) HeightField{});
+  std::unique_ptr<BackgroundImage> background(new (std::nothrow) BackgroundImage{});
+  std::unique_ptr<FrameBuffer> frame(new (std::nothrow) FrameBuffer{});
+  if (!previous || !current || !background || !frame) return sets.back();
   for (int y = kFirstRow - 1; y <= kFirstRow + kRows + 1; ++y)
-    for (int x = 1; x < kWidth - 1; ++x) previous[y * kWidth + x] = ((x * 7 + y * 13) % 64 - 32) * 40;
-  double best[2] = {1e9, 1e9};
-  for (int attempt = 0; attempt < 14; ++attempt) {
-    const FrameKernels& kernels = attempt % 2 == 0 ? a : b;
-    auto start = std::chrono::steady_clock::now();
-    kernels.propagateAndShadeRows(frame.data(), current.data(), previous.data(), background.data(), {256, 192},
-                                  kFirstRow, kFirstRow + kRows);
-    std::chrono::duration<double> time = std::chrono::steady_clock::now() - start;
-    if (time.count() < best[attempt % 2]) best[attempt % 2] = time.count();
+    for (int x = 1; x < kWidth - 1; ++x) previous->cell[y * kWidth + x] = ((x * 7 + y * 13) % 64 - 32) * 40;
+  double best[std::size(KernelList{}.sets)];
+  std::fill(std::begin(best), std::end(best), 1e9);
+  for (int attempt = 0; attempt < kTries; ++attempt) {
+    for (size_t i = 1; i < sets.size(); ++i) {
+      auto start = std::chrono::steady_clock::now();
+      sets[i]->propagateAndShadeRows(frame->pixel, current->cell, previous->cell, background->pixel, {256, 192},
+                                     kFirstRow, kFirstRow + kRows);
+      std::chrono::duration<double> time = std::chrono::steady_clock::now() - start;
+      if (time.count() < best[i]) best[i] = time.count();
+    }
   }
-  return best[0] < best[1];
+  size_t fastest = sets.size() - 1;
+  for (size_t i = 1; i < sets.size(); ++i)
+    if (best[i] < best[fastest]) fastest = i;
+  return sets[fastest];
 }
-#endif
 
 const FrameKernels* choosePreferred() {
   auto sets = availableFrameKernels();
@@ -86,11 +104,10 @@ const FrameKernels* choosePreferred() {
     for (const FrameKernels* kernels : sets)
       if (std::strcmp(kernels->name, name) == 0) return kernels;
   }
-#if defined(KELVO_AVX2_KERNELS)
-  // Gathers are fast on some processors and slow on others, so the two AVX2
-  // sets are timed once here. Both give the same frames.
-  if (sets.back() == &kAvx2) return fasterThan(kAvx2NoGather, kAvx2) ? &kAvx2NoGather : &kAvx2;
-#endif
+  // Which set is fastest depends on the processor: gathers are fast on some
+  // and slow on others, and wider registers may lower the clock. They all
+  // give the same frames, so each is timed once here.
+  if (sets.size() > 2) return fastestVectorSet(sets);
   return sets.back();
 }
 

@@ -58,3 +58,10 @@ void propagateAndShadeRowsAvx2(Pixel* frame, int32_t* current, const int32_t* pr
                                LightPosition light, int firstRow, int endRow);
 void propagateAndShadeRowsAvx2NoGather(Pixel* frame, int32_t* current, const int32_t* previous, const Pixel* background,
                                        LightPosition light, int firstRow, int endRow);
+
+void propagateRowsAvx512(int32_t* current, const int32_t* previous, int firstRow, int endRow);
+void shadeRowsAvx512(Pixel* frame, const int32_t* heights, const Pixel* background, LightPosition light, int firstRow,
+                     int endRow);
+void blendPixelsAvx512(Pixel* target, const Pixel* from, const Pixel* to, int16_t t, int first, int end);
+void propagateAndShadeRowsAvx512(Pixel* frame, int32_t* current, const int32_t* previous, const Pixel* background,
+                                 LightPosition light, int firstRow, int endRow);

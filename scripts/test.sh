@@ -40,6 +40,10 @@ stage "same frames from the plain loops and the fast kernels" \
   env FIRST_KERNELS=scalar tests/determinism.sh build/kelvo-frames build/kelvo-frames 2500
 stage "same frames from the SSE2 and the AVX2 kernels" \
   env FIRST_KERNELS=sse2 SECOND_KERNELS=avx2-nogather tests/determinism.sh build/kelvo-frames build/kelvo-frames 2500
+if grep -qw avx512bw /proc/cpuinfo; then
+  stage "same frames from the AVX2 and the AVX-512 kernels" \
+    env FIRST_KERNELS=avx2 SECOND_KERNELS=avx512 tests/determinism.sh build/kelvo-frames build/kelvo-frames 2500
+fi
 if [ -x tests/reference/compare.sh ]; then
   stage "frames match the reference model" tests/reference/compare.sh build/kelvo-frames
 fi

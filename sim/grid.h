@@ -12,16 +12,19 @@ constexpr int kFrameBytes = kCellCount * 4;   // 786,432
 // A pixel read as a little-endian word 0xXXRRGGBB; the top byte is never read.
 using Pixel = uint32_t;
 
+// The grids start on a cache line, where the vector kernels' loads and
+// stores are cheapest; they work on any address.
+
 // Heights of the surface; 0 is at rest and drops are negative.
-struct HeightField {
+struct alignas(64) HeightField {
   int32_t cell[kCellCount];
 };
 
-struct FrameBuffer {
+struct alignas(64) FrameBuffer {
   Pixel pixel[kCellCount];
 };
 
-struct BackgroundImage {
+struct alignas(64) BackgroundImage {
   Pixel pixel[kCellCount];
 };
 

@@ -4,8 +4,8 @@
 # in single-picture and cycle mode.
 #   tests/determinism.sh BUILD_A/kelvo-frames BUILD_B/kelvo-frames [FRAMES]
 # FIRST_KERNELS and SECOND_KERNELS, when set, choose each side's kernel set
-# (scalar, sse2, avx2, avx2-nogather), so the fast paths can be held against
-# the plain loops too.
+# (scalar, sse2, avx2, avx2-nogather, avx512), so the fast paths can be held
+# against the plain loops and against each other too.
 set -uo pipefail
 first=$1 second=$2 frames=${3:-3000}
 work=$(mktemp -d)
