@@ -10,6 +10,10 @@
 #include "sim/movers.h"
 #include "sim/rain.h"
 
+namespace {
+constexpr int kWarmUpFrames = 1200;
+}  // namespace
+
 const DisplayMode kDisplayModes[2] = {{"single", {1, 0}}, {"cycle", {2}}};
 
 bool startBenchRun(const std::filesystem::path& directory, const DisplayMode& mode, const FrameKernels& kernels) {
@@ -19,5 +23,6 @@ bool startBenchRun(const std::filesystem::path& directory, const DisplayMode& mo
       .write(mode.settings.data(), static_cast<std::streamsize>(mode.settings.size()));
   if (!setUpSaverRun(directory.string().c_str(), kBenchSeed)) return false;
   useFrameKernels(kernels);
+  for (int i = 0; i < kWarmUpFrames; ++i) computeFrame();
   return true;
 }

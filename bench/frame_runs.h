@@ -17,10 +17,9 @@ struct DisplayMode {
 extern const DisplayMode kDisplayModes[2];  // single picture (picture 0), cycle
 
 constexpr uint32_t kBenchSeed = 1700000000;
-// Frames before any measurement, so that rain has fallen and rings have spread.
-constexpr int kWarmUpFrames = 1200;
 
 // The program-wide state as a new process has it, kelvo.ini for the mode in
-// directory, the run's set-up with kBenchSeed, then the kernels. False when
-// memory could not be had.
+// directory, the run's set-up with kBenchSeed, then the kernels and 1,200
+// frames, so that rain has fallen and rings have spread before anything is
+// measured. False when memory could not be had.
 bool startBenchRun(const std::filesystem::path& directory, const DisplayMode& mode, const FrameKernels& kernels);

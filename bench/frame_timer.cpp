@@ -61,7 +61,6 @@ int main(int argc, char** argv) {
     for (const FrameKernels* kernels : availableFrameKernels())
       variants.push_back({kernels->name, computeFrame, kernels, {}});
     if (!startBenchRun(directory, mode, plain)) return 1;
-    for (int i = 0; i < kWarmUpFrames; ++i) computeFrame();
     for (int round = 0; round < rounds; ++round) {
       for (FrameVariant& variant : variants) {
         useFrameKernels(*variant.kernels);

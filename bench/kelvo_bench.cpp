@@ -58,7 +58,6 @@ struct Scene {
 const Scene& scene() {
   static const Scene captured = [] {
     startRun(kDisplayModes[0], *availableFrameKernels().front());
-    for (int i = 0; i < kWarmUpFrames; ++i) computeFrame();
     Scene s{std::make_unique<HeightField>(*fields.current), std::make_unique<HeightField>(*fields.previous),
             lightPosition, std::make_unique<BackgroundImage>(*backgroundImage)};
     tearDownSaverRun();
@@ -139,7 +138,6 @@ template <void (*frame)()>
 void benchFrame(benchmark::State& state, const DisplayMode* mode, const FrameKernels* kernels) {
   if (warmMode != mode) {
     startRun(*mode, *kernels);
-    for (int i = 0; i < kWarmUpFrames; ++i) computeFrame();
     warmMode = mode;
   }
   useFrameKernels(*kernels);
