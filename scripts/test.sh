@@ -35,21 +35,12 @@ build() {  # preset
   cmake --preset "$1" >/dev/null && cmake --build --preset "$1"
 }
 
-# Whether the 32-bit Windows build can be run here: some kernels run no
-# 32-bit programs, and there the 32-bit Wine loader does not start. Asking
-# it for its version, which loads its 32-bit libraries too, shows that
-# without a Wine prefix.
-wine32=$(wine_loader i386)
-if [ -z "$wine32" ]; then
-  wine32_problem="no 32-bit Wine loader is installed"
-elif wine32_said=$("$wine32" --version 2>&1); then
+# Whether the 32-bit Windows build can be run here, decided once.
+if find_wine i386; then
   wine32_problem=
+  echo "Windows: 32-bit programs run here ($wine: $wine_version), so the i686 build is tested under Wine"
 else
-  wine32_problem="$wine32 does not start here: ${wine32_said##*: } (exit code $?)"
-fi
-if [ -z "$wine32_problem" ]; then
-  echo "Windows: 32-bit programs run here ($wine32: $wine32_said), so the i686 build is tested under Wine"
-else
+  wine32_problem=$wine_problem
   echo "Windows: $wine32_problem, so the x86-64 build is tested under 64-bit Wine and the i686 one only built"
 fi
 

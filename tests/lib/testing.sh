@@ -11,6 +11,8 @@
 #   pass NAME, fail NAME WHY, skip NAME WHY
 #   closing_line            lists what failed and was skipped, prints
 #                           "N passed, M failed, K skipped"; false if any failed
+#   find_wine PROCESSOR     the Wine loader for i386 or x86-64 programs, if
+#                           it starts here
 
 passed=0 failed=0 skipped=0
 failures=() skips=() xvfb_pids=()
@@ -94,16 +96,33 @@ closing_line() {
   [[ $failed -eq 0 ]]
 }
 
-# wine_loader PROCESSOR (i386 or x86-64): the Wine loader that runs programs
-# of that processor, empty when there is none. Debian's /usr/bin/wine is a
-# script that takes the 32-bit loader whenever it is installed, and the
-# 64-bit one otherwise, so each loader is called by its own name: Debian
-# keeps them in /usr/lib/wine, other systems on the PATH.
-wine_loader() {
-  local name=wine path
+# find_wine PROCESSOR (i386 or x86-64): true when the Wine loader for
+# programs of that processor starts here, its path in $wine and what it says
+# of its version in $wine_version; else false, with the reason in
+# $wine_problem. Debian's /usr/bin/wine is a script that takes the 32-bit
+# loader whenever it is installed, and the 64-bit one otherwise, so each
+# loader is called by its own name: Debian keeps them in /usr/lib/wine, other
+# systems on the PATH. Some kernels run no 32-bit programs, and there the
+# 32-bit loader does not start; asking it for its version, which loads its
+# libraries too, shows that without a Wine prefix. (Started through timeout
+# or env, a loader the kernel cannot run is handed to sh as a script, which
+# hides the reason.)
+find_wine() {
+  local name=wine code
   [[ $1 == x86-64 ]] && name=wine64
-  path=/usr/lib/wine/$name
-  [[ -x $path ]] || path=$(command -v "$name") || return 0
+  wine=/usr/lib/wine/$name
+  if [[ ! -x $wine ]] && ! wine=$(command -v "$name"); then
+    wine_problem="no Wine loader for $1 programs is installed"
+    return 1
+  fi
   # A script chooses a loader of its own: not one for a given processor.
-  [[ $(head -c 2 "$path") == '#!' ]] || echo "$path"
+  if [[ $(head -c 2 "$wine") == '#!' ]]; then
+    wine_problem="no Wine loader for $1 programs is installed ($wine is a script)"
+    return 1
+  fi
+  wine_version=$("$wine" --version 2>&1)
+  code=$?
+  [[ $code -eq 0 ]] && return 0
+  wine_problem="$wine does not start here (exit code $code): ${wine_version#*"$wine": }"
+  return 1
 }

@@ -64,12 +64,11 @@ case $processor in
   x86-64) wine_arch=win64 ;;
   *) echo "$win_dir/kelvo.scr: not a program for i386 or x86-64 ($processor)" >&2; exit 2 ;;
 esac
-wine_loader=$(wine_loader "$processor")
-[[ -n $wine_loader ]] || { echo "no Wine loader for $processor programs is installed" >&2; exit 2; }
-echo "$processor build, run by $wine_loader in a $wine_arch prefix"
+find_wine "$processor" || { echo "cannot run $win_dir/kelvo.scr: $wine_problem" >&2; exit 2; }
+echo "$processor build, run by $wine ($wine_version) in a $wine_arch prefix"
 
 begin_testing wine
-export WINEPREFIX=$work/prefix WINEARCH=$wine_arch WINELOADER=$wine_loader WINEDEBUG=-all \
+export WINEPREFIX=$work/prefix WINEARCH=$wine_arch WINELOADER=$wine WINEDEBUG=-all \
   WINEDLLOVERRIDES="mscoree,mshtml="
 saver_pid=
 
@@ -95,7 +94,7 @@ less_than() { awk -v a="$1" -v b="$2" 'BEGIN { exit !(a < b) }'; }
 run_wine() {
   local limit=$1
   shift
-  timeout -k 5 "$limit" "$wine_loader" "$@"
+  timeout -k 5 "$limit" "$wine" "$@"
 }
 
 # setup_step NAME LIMIT ARGS...: one Wine step of setting up the run, its
@@ -106,7 +105,7 @@ setup_step() {
   run_wine "$limit" "$@" >"$log" 2>&1
   code=$?
   [[ $code -eq 0 ]] && return
-  echo "setting up Wine failed: $wine_loader $* gave exit code $code; its output:" >&2
+  echo "setting up Wine failed: $wine $* gave exit code $code; its output:" >&2
   cat "$log" >&2
   exit 2
 }
