@@ -100,7 +100,7 @@ run_wine() {
 # setup_step NAME LIMIT ARGS...: one Wine step of setting up the run, its
 # output kept in a log of its own; when it fails, that log, and the run ends.
 setup_step() {
-  local name=$1 limit=$2 log=$work/logs/$1.log code
+  local limit=$2 log=$work/logs/$1.log code
   shift 2
   run_wine "$limit" "$@" >"$log" 2>&1
   code=$?
