@@ -3,11 +3,13 @@
 # KELVO_MINGW_TRIPLET and KELVO_WINE_LOADER_NAME first.
 set(CMAKE_SYSTEM_NAME Windows)
 
-# The posix thread model: GoogleTest and the C++ library's threads need it;
-# its winpthread runtime is linked in statically below.
-set(CMAKE_C_COMPILER ${KELVO_MINGW_TRIPLET}-gcc-posix)
-set(CMAKE_CXX_COMPILER ${KELVO_MINGW_TRIPLET}-g++-posix)
-set(CMAKE_ASM_COMPILER ${KELVO_MINGW_TRIPLET}-gcc-posix)
+# The win32 thread model: the programs run on one thread, and the posix
+# model's runtime (winpthread, linked in by the C++ library) imports calls
+# that Windows XP lacks (GetTickCount64). GoogleTest's one use of std::mutex,
+# which this model's C++ library lacks, is supplied by tests/gtest_win32.
+set(CMAKE_C_COMPILER ${KELVO_MINGW_TRIPLET}-gcc-win32)
+set(CMAKE_CXX_COMPILER ${KELVO_MINGW_TRIPLET}-g++-win32)
+set(CMAKE_ASM_COMPILER ${KELVO_MINGW_TRIPLET}-gcc-win32)
 set(CMAKE_RC_COMPILER ${KELVO_MINGW_TRIPLET}-windres)
 
 set(CMAKE_FIND_ROOT_PATH /usr/${KELVO_MINGW_TRIPLET})
