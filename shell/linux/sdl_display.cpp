@@ -9,7 +9,7 @@
 #include <cstring>
 #include <thread>
 
-#include "shell/linux/letterbox.h"
+#include "shell/letterbox.h"
 #include "shell/linux/linux_platform.h"
 #include "shell/linux/virtual_keys.h"
 #include "shell/pacing.h"

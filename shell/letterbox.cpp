@@ -1,4 +1,4 @@
-#include "shell/linux/letterbox.h"
+#include "shell/letterbox.h"
 
 #include "sim/grid.h"
 
