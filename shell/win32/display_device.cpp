@@ -1,5 +1,9 @@
 // The Win32 display: the saver window, DirectDraw's exclusive full-screen
-// mode, and the primary surface that frames are copied into.
+// mode, and the primary surface that frames are copied into. Where the
+// display refuses 512 x 384 (since Windows 8 DirectDraw switches only to the
+// modes the driver lists, and many lists end at 640 x 480), the mode is left
+// alone: the window covers every monitor and GDI scales each frame onto the
+// primary one (shell/win32/windowed_frame.h).
 #include <windows.h>
 // windows.h first: ddraw.h and mmsystem.h need its types.
 #include <ddraw.h>
@@ -11,6 +15,7 @@
 #include "shell/platform.h"
 #include "shell/win32/frame_copy.h"
 #include "shell/win32/win32_platform.h"
+#include "shell/win32/windowed_frame.h"
 
 #if !defined(_WIN64)
 static_assert(sizeof(DDSURFACEDESC) == 108);
@@ -27,6 +32,15 @@ struct DirectDrawDisplay {
   IDirectDrawSurface* primarySurface;
   // The primary surface once open has succeeded; frames are copied to it.
   IDirectDrawSurface* visibleSurface;
+  // Without the mode switch: the window that frames are drawn into, where
+  // the frame stands in it, and whether the bars around the frame are
+  // painted (after open and after each WM_PAINT they are not). directDraw is
+  // then an object at the normal cooperative level, for the vertical blank
+  // alone, or null.
+  HWND window;
+  bool windowed;
+  WindowedFrame layout;
+  bool barsShown;
   // Some drivers (Wine's among them) return from the vertical-blank wait at
   // once; the loop then sleeps out the rest of a refresh (shell/pacing.h).
   FramePacing pacing;
@@ -41,7 +55,41 @@ DirectDrawDisplay display;
 // saverWindowEntry.
 WindowProc saverWindowProcedure;
 
+int desktopRefreshRate() {
+  HDC screen = GetDC(nullptr);
+  int rate = screen != nullptr ? GetDeviceCaps(screen, VREFRESH) : 0;
+  if (screen != nullptr) ReleaseDC(nullptr, screen);
+  return rate;
+}
+
+// The window over the whole virtual screen, on top of everything, and the
+// frame on the primary monitor, whose top left corner is the screen's origin.
+void coverEveryMonitor(DirectDrawDisplay& device) {
+  int left = GetSystemMetrics(SM_XVIRTUALSCREEN), top = GetSystemMetrics(SM_YVIRTUALSCREEN);
+  int width = GetSystemMetrics(SM_CXVIRTUALSCREEN), height = GetSystemMetrics(SM_CYVIRTUALSCREEN);
+  Letterbox box = fitFrame(GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN));
+  box.x -= left;
+  box.y -= top;
+  device.layout = {box, width, height};
+  device.barsShown = false;
+  SetWindowPos(device.window, HWND_TOPMOST, left, top, width, height, SWP_SHOWWINDOW);
+}
+
+// What the window procedure needs of the windowed display before the shell
+// sees a message: new monitors after a change of the desktop's mode, the bars
+// again after a repaint, and mouse positions in frame coordinates.
+LPARAM followWindowedMessage(UINT message, LPARAM lParam) {
+  DirectDrawDisplay& device = display;
+  if (message == WM_DISPLAYCHANGE) {
+    coverEveryMonitor(device);
+    changeRefreshRate(device.pacing, desktopRefreshRate());
+  }
+  if (message == WM_PAINT) device.barsShown = false;
+  return carriesClientPosition(message) ? clientToFramePosition(lParam, device.layout.box) : lParam;
+}
+
 LRESULT CALLBACK saverWindowEntry(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (display.windowed) lParam = followWindowedMessage(message, lParam);
   return saverWindowProcedure(window, message, wParam, lParam);
 }
 
@@ -50,6 +98,64 @@ Nanoseconds clockNow() {
   QueryPerformanceCounter(&now);
   QueryPerformanceFrequency(&frequency);
   return countToNanoseconds(now.QuadPart, frequency.QuadPart);
+}
+
+// Gives back the surface, then the DirectDraw object, each only if present.
+void releaseDirectDraw(DirectDrawDisplay& device) {
+  if (device.primarySurface != nullptr) device.primarySurface->Release();
+  if (device.directDraw != nullptr) device.directDraw->Release();
+  device.primarySurface = nullptr;
+  device.visibleSurface = nullptr;
+  device.directDraw = nullptr;
+  device.surfaceMemory = nullptr;
+}
+
+// DirectDraw's exclusive mode at width x height x bitsPerPixel, and its
+// primary surface. False when any step fails; what the steps before it
+// obtained stays in device.
+bool openExclusive(DirectDrawDisplay& device, HWND window, int width, int height, int bitsPerPixel) {
+  if (DirectDrawCreate(nullptr, &device.directDraw, nullptr) != DD_OK) return false;
+  if (device.directDraw->SetCooperativeLevel(
+          window, DDSCL_FULLSCREEN | DDSCL_ALLOWREBOOT | DDSCL_EXCLUSIVE | DDSCL_ALLOWMODEX) != DD_OK)
+    return false;
+  if (device.directDraw->SetDisplayMode(width, height, bitsPerPixel) != DD_OK) return false;
+
+  std::memset(&device.primaryDesc, 0, sizeof device.primaryDesc);
+  device.primaryDesc.dwSize = sizeof device.primaryDesc;
+  device.primaryDesc.dwFlags = DDSD_CAPS;
+  device.primaryDesc.ddsCaps.dwCaps = DDSCAPS_PRIMARYSURFACE;
+  if (device.directDraw->CreateSurface(&device.primaryDesc, &device.primarySurface, nullptr) != DD_OK) return false;
+  if (device.primarySurface->Lock(nullptr, &device.primaryDesc, DDLOCK_WAIT, nullptr) != DD_OK) return false;
+  device.surfaceMemory = device.primaryDesc.lpSurface;
+  device.primarySurface->Unlock(device.surfaceMemory);
+
+  // A surface too small for the frame would be written out of bounds.
+  const DDSURFACEDESC& desc = device.primaryDesc;
+  if (desc.lPitch < width * (bitsPerPixel / 8) || desc.dwWidth < static_cast<DWORD>(width) ||
+      desc.dwHeight < static_cast<DWORD>(height))
+    return false;
+  device.visibleSurface = device.primarySurface;
+  return true;
+}
+
+// The display as it is: the window over every monitor, the cursor on the
+// frame's centre, and, where one can be had, a DirectDraw object at the
+// normal cooperative level whose vertical blank the loop waits for.
+void openWindowed(DirectDrawDisplay& device, HWND window) {
+  IDirectDraw* normal = nullptr;
+  if (DirectDrawCreate(nullptr, &normal, nullptr) == DD_OK) {
+    if (normal->SetCooperativeLevel(window, DDSCL_NORMAL) == DD_OK) {
+      device.directDraw = normal;
+    } else {
+      normal->Release();
+    }
+  }
+  device.window = window;
+  device.windowed = true;
+  coverEveryMonitor(device);
+  Letterbox onScreen = fitFrame(GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN));
+  SetCursorPos(frameToScreen(kWidth / 2, onScreen.x, onScreen.width, kWidth),
+               frameToScreen(kHeight / 2, onScreen.y, onScreen.height, kHeight));
 }
 
 }  // namespace
@@ -64,41 +170,34 @@ WindowHandle DisplayDevice::open(InstanceHandle instance, WindowProc windowProc,
   HCURSOR cursor = LoadCursorA(nullptr, IDC_ARROW);
   HBRUSH brush = static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH));
   // A missing window is not checked here: exclusive mode needs one, so the
-  // cooperative level below fails without it.
+  // cooperative level fails without it.
   HWND window = registerAndCreateWindow(device.windowClass, "main", title, nullptr, 0, 0, 0, brush, cursor, icon,
                                         WS_POPUP | WS_VISIBLE, 0, 0, width, height, nullptr, nullptr, module,
                                         saverWindowEntry, nullptr);
 
-  if (DirectDrawCreate(nullptr, &device.directDraw, nullptr) != DD_OK) return nullptr;
-  if (device.directDraw->SetCooperativeLevel(
-          window, DDSCL_FULLSCREEN | DDSCL_ALLOWREBOOT | DDSCL_EXCLUSIVE | DDSCL_ALLOWMODEX) != DD_OK)
-    return nullptr;
-  if (device.directDraw->SetDisplayMode(width, height, bitsPerPixel) != DD_OK) return nullptr;
-
-  std::memset(&device.primaryDesc, 0, sizeof device.primaryDesc);
-  device.primaryDesc.dwSize = sizeof device.primaryDesc;
-  device.primaryDesc.dwFlags = DDSD_CAPS;
-  device.primaryDesc.ddsCaps.dwCaps = DDSCAPS_PRIMARYSURFACE;
-  if (device.directDraw->CreateSurface(&device.primaryDesc, &device.primarySurface, nullptr) != DD_OK) return nullptr;
-  if (device.primarySurface->Lock(nullptr, &device.primaryDesc, DDLOCK_WAIT, nullptr) != DD_OK) return nullptr;
-  device.surfaceMemory = device.primaryDesc.lpSurface;
-  device.primarySurface->Unlock(device.surfaceMemory);
-
-  // A surface too small for the frame would be written out of bounds.
-  const DDSURFACEDESC& desc = device.primaryDesc;
-  if (desc.lPitch < width * (bitsPerPixel / 8) || desc.dwWidth < static_cast<DWORD>(width) ||
-      desc.dwHeight < static_cast<DWORD>(height))
-    return nullptr;
-  device.visibleSurface = device.primarySurface;
-  DWORD refreshRate = 0;
-  if (device.directDraw->GetMonitorFrequency(&refreshRate) != DD_OK) refreshRate = 0;
-  device.pacing = startPacing(static_cast<int>(refreshRate), clockNow());
+  int refreshRate = 0;
+  if (openExclusive(device, window, width, height, bitsPerPixel)) {
+    DWORD monitorFrequency = 0;
+    if (device.directDraw->GetMonitorFrequency(&monitorFrequency) == DD_OK)
+      refreshRate = static_cast<int>(monitorFrequency);
+  } else {
+    // A screen saver that shows nothing is worse than one shown without the
+    // mode switch; the exclusive mode's objects are given back first.
+    releaseDirectDraw(device);
+    if (window == nullptr) return nullptr;
+    openWindowed(device, window);
+    refreshRate = desktopRefreshRate();
+  }
+  device.pacing = startPacing(refreshRate, clockNow());
   device.timerPeriodSet = timeBeginPeriod(1) == TIMERR_NOERROR;
   return window;
 }
 
 int32_t DisplayDevice::waitForVerticalBlank() {
-  HRESULT result = display.directDraw->WaitForVerticalBlank(DDWAITVB_BLOCKBEGIN, nullptr);
+  // Without a DirectDraw object (windowed, where none could be had) the
+  // sleep below alone paces the loop.
+  HRESULT result = DDERR_UNSUPPORTED;
+  if (display.directDraw != nullptr) result = display.directDraw->WaitForVerticalBlank(DDWAITVB_BLOCKBEGIN, nullptr);
   Nanoseconds sleep = sleepAfterVerticalBlank(display.pacing, clockNow());
   if (sleep > 0) Sleep(millisecondsToSleep(sleep));
   waitEnded(display.pacing, clockNow());
@@ -109,20 +208,33 @@ int32_t DisplayDevice::waitForVerticalBlank() {
 // apart from the surface's memory (Wine, some drivers), only what is written
 // between Lock and Unlock reaches the screen. The copy goes to the address
 // this lock gives, which is valid now; as a rule it is the one open found.
+//
+// Windowed, the bars are painted only when they may have been painted over.
+// A frame that GDI cannot draw (a locked desktop) is dropped.
 void DisplayDevice::present(const FrameBuffer& frame) {
+  if (display.windowed) {
+    HDC dc = GetDC(display.window);
+    if (dc == nullptr) return;
+    if (!display.barsShown) display.barsShown = paintBars(dc, display.layout);
+    drawFrame(dc, display.layout, frame);
+    ReleaseDC(display.window, dc);
+    return;
+  }
   IDirectDrawSurface* surface = display.visibleSurface;
   if (surface == nullptr) return;
   DDSURFACEDESC desc{};
   desc.dwSize = sizeof desc;
-  // A lost surface is not restored; its frames are dropped.
+  // A lost surface is not restored; its frames are dropped, and so is a
+  // frame that the surface would not hold.
   if (surface->Lock(nullptr, &desc, DDLOCK_WAIT, nullptr) != DD_OK) return;
-  if (desc.lPitch >= kWidth * 4) copyFrameAtPitch(desc.lpSurface, desc.lPitch, frame);
+  if (desc.lpSurface != nullptr && desc.lPitch >= kWidth * 4 && desc.dwWidth >= static_cast<DWORD>(kWidth) &&
+      desc.dwHeight >= static_cast<DWORD>(kHeight))
+    copyFrameAtPitch(desc.lpSurface, desc.lPitch, frame);
   surface->Unlock(desc.lpSurface);
 }
 
 void DisplayDevice::close() {
-  if (display.primarySurface != nullptr) display.primarySurface->Release();
-  if (display.directDraw != nullptr) display.directDraw->Release();
+  releaseDirectDraw(display);
   if (display.timerPeriodSet) timeEndPeriod(1);
   display.timerPeriodSet = false;
 }
