@@ -6,7 +6,11 @@
 #   - the resources the program carries (name, icon, setup dialog template);
 #   - kelvo.scr /s on a virtual desktop: the frame on screen, and the keys,
 #     buttons and mouse moves that end it with their exit codes;
-#   - kelvo.scr /s where the display mode cannot be switched;
+#   - kelvo.scr /s where the display mode cannot be switched (a wide X screen
+#     without a virtual desktop): the frame scaled onto the screen between
+#     black bars, the same input rules in frame coordinates, the screen's
+#     mode untouched, and what the run costs; and the scaling itself, drawn
+#     by kelvo-present-check.exe and read back;
 #   - the command letters that end the program at once;
 #   - kelvo.scr /c, worked by kelvo-setup-driver.exe, and the settings file
 #     it leaves in the Windows directory.
@@ -34,9 +38,9 @@ native_dir=$(realpath "$1")
 win_dir=$(realpath "$2")
 here=$(dirname "$(realpath "$0")")
 
-need_tools wineserver Xvfb xdotool xdpyinfo import convert compare timeout ctest od
+need_tools wineserver Xvfb xdotool xdpyinfo import convert compare timeout ctest od getconf
 for file in "$native_dir/kelvo-frames" "$win_dir/kelvo.scr" "$win_dir/kelvo-frames.exe" \
-  "$win_dir/kelvo-setup-driver.exe"; do
+  "$win_dir/kelvo-setup-driver.exe" "$win_dir/kelvo-present-check.exe"; do
   [[ -f $file ]] || { echo "missing $file (build both trees first)" >&2; exit 2; }
 done
 
@@ -110,10 +114,13 @@ setup_step() {
   exit 2
 }
 
-# The white root window (-wr) shows where the saver's screen ends.
+# The white root window (-wr) shows where the saver's screen ends. The
+# screen without a virtual desktop is wider than 4:3, so that the frame
+# scaled onto it has bars at the sides: 1024 x 768 at 2x from column 128.
 start_xvfb 1024x768 -wr
 desktop_display=$xvfb_display
-start_xvfb 1024x768 -wr
+wide_size=1280x768 wide_left=128 wide_scale=2
+start_xvfb $wide_size -wr
 plain_display=$xvfb_display
 mkdir -p "$work/logs"
 windows_dir=$WINEPREFIX/drive_c/windows
@@ -127,18 +134,245 @@ setup_step renderer 60 reg add 'HKCU\Software\Wine\Direct3D' /v renderer /d gdi 
 timeout 60 wineserver -w
 echo "prefix ready in $(seconds_since "$started") s"
 
+# --- The saver on screen ----------------------------------------------------
+# Starts kelvo.scr /s with the pointer on the screen position given and waits
+# for its window; false when the window does not come.
+start_saver() {
+  xdotool mousemove "$1" "$2"
+  run_wine 120 "$win_dir/kelvo.scr" /s &
+  saver_pid=$!
+  for _ in $(seq 300); do
+    if xdotool search --name '^k\.e\.l\.v\.o$' >/dev/null 2>&1; then
+      sleep 1.5 # the mode switch and the first frames
+      kill -0 "$saver_pid" 2>/dev/null
+      return
+    fi
+    kill -0 "$saver_pid" 2>/dev/null || return 1
+    sleep 0.1
+  done
+  return 1
+}
+
+# Sets saver_code to the saver's exit code once it has ended by itself
+# within 15 s, else to "running" (and stops it).
+wait_for_saver() {
+  for _ in $(seq 150); do
+    if ! kill -0 "$saver_pid" 2>/dev/null; then
+      wait "$saver_pid"
+      saver_code=$?
+      saver_pid=
+      return
+    fi
+    sleep 0.1
+  done
+  kill "$saver_pid" 2>/dev/null
+  wait "$saver_pid" 2>/dev/null
+  saver_pid=
+  saver_code=running
+}
+
+# Largest and smallest channel value of a region of a screenshot, 0 to 255.
+region_max() { convert "$1" -crop "$2" +repage -format '%[fx:int(255*maxima)]' info:; }
+region_min() { convert "$1" -crop "$2" +repage -format '%[fx:int(255*minima)]' info:; }
+region_colours() { convert "$1" -crop "$2" +repage -format '%k' info:; }
+screen_size() { xdpyinfo | awk '/dimensions:/ { print $2 }'; }
+
+check_frame_on_screen() {
+  local first=$work/logs/screen1.png second=$work/logs/screen2.png problems=()
+  import -window root "$first"
+  sleep 0.5
+  import -window root "$second"
+  # The frame fills the top left 512 x 384 of the desktop, which has shrunk
+  # to that size; beyond it lies the white root window.
+  for edge in 512x1+0+0 512x1+0+383 1x384+0+0 1x384+511+0; do
+    [[ $(region_max "$first" $edge) -eq 0 ]] || problems+=("border $edge not black")
+  done
+  for outside in 1x384+512+0 512x1+0+384; do
+    [[ $(region_min "$first" $outside) -eq 255 ]] || problems+=("screen beyond 512x384 at $outside")
+  done
+  local colours changed
+  colours=$(region_colours "$first" 510x382+1+1)
+  [[ $colours -gt 50 ]] || problems+=("only $colours colours inside the border")
+  changed=$(compare -metric AE "$first" "$second" null: 2>&1)
+  [[ ${changed%%.*} -gt 1000 ]] 2>/dev/null || problems+=("only $changed pixels changed in half a second")
+  if [[ ${#problems[@]} -eq 0 ]]; then
+    pass "saver shows a 512x384 frame with a black border and moving ripples ($colours colours, $changed pixels changed)"
+  else
+    fail "saver frame on screen" "${problems[*]}"
+  fi
+}
+
+# Once the saver has ended, the desktop has its former 1024x768 again.
+check_mode_restored() {
+  local shot=$work/logs/after.png
+  for _ in $(seq 50); do
+    import -window root "$shot"
+    if [[ $(region_max "$shot" 1x1+1000+700) -lt 255 ]]; then
+      pass "display mode given back after the saver"
+      return
+    fi
+    sleep 0.1
+  done
+  fail "display mode given back after the saver" "the desktop still ends at 512x384"
+}
+
+# Processor time of the processes of this run's Wine prefix (the saver,
+# wineserver and Wine's own services), in clock ticks: all of them, and the
+# saver's process alone.
+prefix_ticks() {
+  local all=0 saver=0 pid ticks
+  for pid in $(pgrep -d ' ' .); do
+    grep -qszFx "WINEPREFIX=$WINEPREFIX" "/proc/$pid/environ" || continue
+    ticks=$(awk '{ print $14 + $15 }' "/proc/$pid/stat" 2>/dev/null) || continue
+    all=$((all + ${ticks:-0}))
+    grep -qs 'kelvo\.scr' "/proc/$pid/cmdline" && saver=$((saver + ${ticks:-0}))
+  done
+  echo "$all $saver"
+}
+
+# Without the mode switch: the frame scaled by 2 onto the wide screen's
+# 1024 x 768 from column 128, black bars at the sides, moving, with the
+# screen's mode as it was. Prints what the run costs.
+check_scaled_frame_on_screen() {
+  local first=$work/logs/wide1.png second=$work/logs/wide2.png problems=() colours=0 changed size
+  local frame_area=1024x768+$wide_left+0
+  # The first frames come once DirectDraw has refused the mode.
+  for _ in $(seq 50); do
+    import -window root "$first"
+    colours=$(region_colours "$first" "$frame_area")
+    [[ $colours -gt 50 ]] && break
+    sleep 0.2
+  done
+  sleep 0.5
+  import -window root "$second"
+  [[ $colours -gt 50 ]] || problems+=("only $colours colours where the frame should be")
+  for bar in 128x768+0+0 128x768+1152+0; do
+    [[ $(region_max "$first" $bar) -eq 0 ]] || problems+=("bar $bar not black")
+  done
+  # The frame's own black border, 2 screen pixels wide, at its four edges.
+  for edge in 1024x2+128+0 1024x2+128+766 2x768+128+0 2x768+1150+0; do
+    [[ $(region_max "$first" $edge) -eq 0 ]] || problems+=("frame border $edge not black")
+  done
+  changed=$(compare -metric AE "$first" "$second" null: 2>&1)
+  [[ ${changed%%.*} -gt 1000 ]] 2>/dev/null || problems+=("only $changed pixels changed in half a second")
+  size=$(screen_size)
+  [[ $size == "$wide_size" ]] || problems+=("the screen is $size while the saver runs")
+  if [[ ${#problems[@]} -eq 0 ]]; then
+    pass "saver without the mode switch shows the frame at 2x between black bars, moving, screen still $size ($colours colours, $changed pixels changed)"
+  else
+    fail "saver without the mode switch: frame on screen" "${problems[*]}"
+  fi
+
+  local ticks_per_second ticks_before ticks_after seconds=5
+  ticks_per_second=$(getconf CLK_TCK)
+  read -r -a ticks_before <<<"$(prefix_ticks)"
+  sleep $seconds
+  read -r -a ticks_after <<<"$(prefix_ticks)"
+  awk -v all=$((ticks_after[0] - ticks_before[0])) -v saver=$((ticks_after[1] - ticks_before[1])) \
+    -v hz="$ticks_per_second" \
+    -v s=$seconds 'BEGIN { printf "cost without the mode switch: kelvo.scr %.1f %% of a core, all processes of the Wine prefix %.1f %%, over %d s\n", 100 * saver / hz / s, 100 * all / hz / s, s }'
+}
+
+check_screen_size_kept() {
+  local size
+  size=$(screen_size)
+  if [[ $size == "$wide_size" ]]; then
+    pass "screen mode untouched by the saver without the mode switch ($size before, during and after)"
+  else
+    fail "screen mode untouched by the saver without the mode switch" "the screen is $size after the run"
+  fi
+}
+
+# Without a virtual desktop no Wine window is left to see a key or button
+# let go after the saver has ended, and Wine would start the next saver with
+# it held down: a fresh wineserver forgets it.
+restart_wine() {
+  timeout 60 wineserver -k
+  timeout 60 wineserver -w
+}
+
+# run_saver_cases LEFT SCALE FIRST_CHECK AFTER_CHECK BETWEEN CASE...: runs
+# the saver once per case, with the frame shown at SCALE from screen column
+# LEFT, and BETWEEN after each run. The first run is also checked on screen
+# (FIRST_CHECK, once the saver shows, and then that mouse moves inside the
+# centre box do not end it) and after it has ended (AFTER_CHECK). A case is "name|what the user does|what
+# follows once the saver has ended|exit code" (the wParam of the message
+# that ended the run). Keys and buttons are let go only after the run, so
+# that the next run does not start with one still held down. The mouse
+# moves of the cases are written for the frame at 1x from column 0: they
+# are mapped to the screen here.
+run_saver_cases() {
+  local left=$1 scale=$2 first_check=$3 after_check=$4 between=$5 first=1 entry name action release expected label
+  shift 5
+  on_screen() { echo $((left + $1 * scale)) $(($2 * scale)); }
+  label=saver
+  [[ $scale -ne 1 ]] && label="saver without the mode switch"
+  for entry in "$@"; do
+    IFS='|' read -r name action release expected <<<"$entry"
+    # shellcheck disable=SC2046  # two words, x and y
+    if ! start_saver $(on_screen 256 192); then
+      wait_for_saver
+      fail "$label ended by $name" "no saver window (exit $saver_code)"
+      continue
+    fi
+    if [[ $first -eq 1 ]]; then
+      $first_check
+      # The corners of the box around the centre.
+      # shellcheck disable=SC2046
+      xdotool mousemove $(on_screen 257 193)
+      sleep 0.5
+      # shellcheck disable=SC2046
+      xdotool mousemove $(on_screen 254 191)
+      sleep 1
+      if kill -0 "$saver_pid" 2>/dev/null; then
+        pass "$label keeps running after mouse moves inside the centre box"
+      else
+        fail "$label keeps running after mouse moves inside the centre box" "it ended"
+      fi
+    fi
+    if [[ $action == "xdotool mousemove "* ]]; then
+      # shellcheck disable=SC2086,SC2046
+      action="xdotool mousemove $(on_screen ${action#xdotool mousemove })"
+    fi
+    $action
+    wait_for_saver
+    $release
+    if [[ $saver_code == "$expected" ]]; then
+      pass "$label ended by $name with exit code $expected"
+    else
+      fail "$label ended by $name" "exit $saver_code, expected $expected"
+    fi
+    if [[ $first -eq 1 ]]; then
+      $after_check
+      first=0
+    fi
+    $between
+  done
+}
+
 # --- Without a virtual desktop the mode switch fails ------------------------
-started=$(now)
-run_wine 30 "$win_dir/kelvo.scr" /s
+# The frame is scaled onto the screen as it is. First the scaling alone: a
+# known frame drawn at 2x into a window and read back.
+output=$(run_wine 60 "$win_dir/kelvo-present-check.exe" 2>&1)
 code=$?
-elapsed=$(seconds_since "$started")
-if [[ $code -eq 0 ]] && less_than "$elapsed" 15; then
-  pass "saver without a display mode of 512x384 ends at once with 0 (${elapsed} s)"
+output=${output//$'\r'/}
+if [[ $code -eq 0 && $output == ok ]]; then
+  pass "frame scaled by exactly 2 into a window: 2x2 blocks of each pixel, black bars, nothing outside the window"
 else
-  fail "saver without a display mode of 512x384" "exit $code after ${elapsed} s"
+  fail "frame scaled by exactly 2 into a window" "exit $code: $(head -5 <<<"$output" | paste -sd ';')"
 fi
-timeout 60 wineserver -k
-timeout 60 wineserver -w
+
+size=$(screen_size)
+[[ $size == "$wide_size" ]] || fail "screen before the saver without the mode switch" "$size, not $wide_size"
+fallback_cases=(
+  "key A|xdotool keydown a|xdotool keyup a|65"
+  "mouse move outside the centre box|xdotool mousemove 300 192|true|0"
+  "left button|xdotool mousedown 1|xdotool mouseup 1|1"
+  "right button|xdotool mousedown 3|xdotool mouseup 3|2"
+  "middle button|xdotool mousedown 2|xdotool mouseup 2|16"
+)
+run_saver_cases $wide_left $wide_scale check_scaled_frame_on_screen check_screen_size_kept restart_wine \
+  "${fallback_cases[@]}"
 
 # --- Everything else on a virtual desktop, where the mode switch works -----
 export DISPLAY=$desktop_display
@@ -208,91 +442,9 @@ for arguments in "/p 123" "/a" "/x" "-P"; do
   fi
 done
 
-# --- The saver on screen ----------------------------------------------------
-# Starts kelvo.scr /s with the pointer on the screen centre and waits for its
-# window; false when the window does not come.
-start_saver() {
-  xdotool mousemove 256 192
-  run_wine 120 "$win_dir/kelvo.scr" /s &
-  saver_pid=$!
-  for _ in $(seq 300); do
-    if xdotool search --name '^k\.e\.l\.v\.o$' >/dev/null 2>&1; then
-      sleep 1.5 # the mode switch and the first frames
-      kill -0 "$saver_pid" 2>/dev/null
-      return
-    fi
-    kill -0 "$saver_pid" 2>/dev/null || return 1
-    sleep 0.1
-  done
-  return 1
-}
-
-# Sets saver_code to the saver's exit code once it has ended by itself
-# within 15 s, else to "running" (and stops it).
-wait_for_saver() {
-  for _ in $(seq 150); do
-    if ! kill -0 "$saver_pid" 2>/dev/null; then
-      wait "$saver_pid"
-      saver_code=$?
-      saver_pid=
-      return
-    fi
-    sleep 0.1
-  done
-  kill "$saver_pid" 2>/dev/null
-  wait "$saver_pid" 2>/dev/null
-  saver_pid=
-  saver_code=running
-}
-
-# Largest and smallest channel value of a region of a screenshot, 0 to 255.
-region_max() { convert "$1" -crop "$2" +repage -format '%[fx:int(255*maxima)]' info:; }
-region_min() { convert "$1" -crop "$2" +repage -format '%[fx:int(255*minima)]' info:; }
-
-check_frame_on_screen() {
-  local first=$work/logs/screen1.png second=$work/logs/screen2.png problems=()
-  import -window root "$first"
-  sleep 0.5
-  import -window root "$second"
-  # The frame fills the top left 512 x 384 of the desktop, which has shrunk
-  # to that size; beyond it lies the white root window.
-  for edge in 512x1+0+0 512x1+0+383 1x384+0+0 1x384+511+0; do
-    [[ $(region_max "$first" $edge) -eq 0 ]] || problems+=("border $edge not black")
-  done
-  for outside in 1x384+512+0 512x1+0+384; do
-    [[ $(region_min "$first" $outside) -eq 255 ]] || problems+=("screen beyond 512x384 at $outside")
-  done
-  local colours changed
-  colours=$(convert "$first" -crop 510x382+1+1 +repage -format '%k' info:)
-  [[ $colours -gt 50 ]] || problems+=("only $colours colours inside the border")
-  changed=$(compare -metric AE "$first" "$second" null: 2>&1)
-  [[ ${changed%%.*} -gt 1000 ]] 2>/dev/null || problems+=("only $changed pixels changed in half a second")
-  if [[ ${#problems[@]} -eq 0 ]]; then
-    pass "saver shows a 512x384 frame with a black border and moving ripples ($colours colours, $changed pixels changed)"
-  else
-    fail "saver frame on screen" "${problems[*]}"
-  fi
-}
-
-# Once the saver has ended, the desktop has its former 1024x768 again.
-check_mode_restored() {
-  local shot=$work/logs/after.png
-  for _ in $(seq 50); do
-    import -window root "$shot"
-    if [[ $(region_max "$shot" 1x1+1000+700) -lt 255 ]]; then
-      pass "display mode given back after the saver"
-      return
-    fi
-    sleep 0.1
-  done
-  fail "display mode given back after the saver" "the desktop still ends at 512x384"
-}
-
-# name | what the user does | what follows once the saver has ended | exit
-# code (the wParam of the message that ended the run). Keys and buttons are
-# let go only after the run, so that the next run does not start with one
-# still held down.
-saver_cases=(
+# --- The saver on the virtual desktop, where the mode switch works ----------
+# The desktop shrinks to 512 x 384 and shows the frame as it is.
+exclusive_cases=(
   "key A|xdotool keydown a|xdotool keyup a|65"
   "key Escape|xdotool keydown Escape|xdotool keyup Escape|27"
   "mouse move outside the centre box|xdotool mousemove 300 192|true|0"
@@ -300,40 +452,7 @@ saver_cases=(
   "right button|xdotool mousedown 3|xdotool mouseup 3|2"
   "middle button|xdotool mousedown 2|xdotool mouseup 2|16"
 )
-first_saver=1
-for entry in "${saver_cases[@]}"; do
-  IFS='|' read -r name action release expected <<<"$entry"
-  if ! start_saver; then
-    wait_for_saver
-    fail "saver ended by $name" "no saver window (exit $saver_code)"
-    continue
-  fi
-  if [[ $first_saver -eq 1 ]]; then
-    check_frame_on_screen
-    # Moves inside the box around the centre do not count.
-    xdotool mousemove 257 193
-    sleep 0.5
-    xdotool mousemove 254 191
-    sleep 1
-    if kill -0 "$saver_pid" 2>/dev/null; then
-      pass "saver keeps running after mouse moves inside the centre box"
-    else
-      fail "saver keeps running after mouse moves inside the centre box" "it ended"
-    fi
-  fi
-  $action
-  wait_for_saver
-  $release
-  if [[ $saver_code == "$expected" ]]; then
-    pass "saver ended by $name with exit code $expected"
-  else
-    fail "saver ended by $name" "exit $saver_code, expected $expected"
-  fi
-  if [[ $first_saver -eq 1 ]]; then
-    check_mode_restored
-    first_saver=0
-  fi
-done
+run_saver_cases 0 1 check_frame_on_screen check_mode_restored true "${exclusive_cases[@]}"
 
 # --- The setup dialog -------------------------------------------------------
 # name | settings file before (hex bytes or none) | driver actions |
