@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include "sim/grid.h"
 
 namespace {
@@ -12,6 +14,8 @@ struct ScreenCase {
   int width, height;
   Letterbox box;
 };
+
+void PrintTo(const ScreenCase& c, std::ostream* out) { *out << c.width << "x" << c.height; }
 
 class LetterboxTest : public testing::TestWithParam<ScreenCase> {};
 
