@@ -234,7 +234,7 @@ prefix_ticks() {
 # 1024 x 768 from column 128, black bars at the sides, moving, with the
 # screen's mode as it was. Prints what the run costs.
 check_scaled_frame_on_screen() {
-  local first=$work/logs/wide1.png second=$work/logs/wide2.png problems=() colours=0 changed size
+  local first=$work/logs/wide1.png second=$work/logs/wide2.png problems=() colours=0 changed size pointer
   local frame_area=1024x768+$wide_left+0
   # The first frames come once DirectDraw has refused the mode.
   for _ in $(seq 50); do
@@ -257,8 +257,11 @@ check_scaled_frame_on_screen() {
   [[ ${changed%%.*} -gt 1000 ]] 2>/dev/null || problems+=("only $changed pixels changed in half a second")
   size=$(screen_size)
   [[ $size == "$wide_size" ]] || problems+=("the screen is $size while the saver runs")
+  # The frame's centre, pixel (256, 192), is shown from screen (640, 384).
+  pointer=$(xdotool getmouselocation | awk '{ print $1, $2 }')
+  [[ $pointer == "x:640 y:384" ]] || problems+=("the pointer is at $pointer, not on the frame's centre")
   if [[ ${#problems[@]} -eq 0 ]]; then
-    pass "saver without the mode switch shows the frame at 2x between black bars, moving, screen still $size ($colours colours, $changed pixels changed)"
+    pass "saver without the mode switch shows the frame at 2x between black bars, moving, pointer on its centre, screen still $size ($colours colours, $changed pixels changed)"
   else
     fail "saver without the mode switch: frame on screen" "${problems[*]}"
   fi
@@ -291,26 +294,30 @@ restart_wine() {
   timeout 60 wineserver -w
 }
 
-# run_saver_cases LEFT SCALE FIRST_CHECK AFTER_CHECK BETWEEN CASE...: runs
-# the saver once per case, with the frame shown at SCALE from screen column
-# LEFT, and BETWEEN after each run. The first run is also checked on screen
-# (FIRST_CHECK, once the saver shows, and then that mouse moves inside the
-# centre box do not end it) and after it has ended (AFTER_CHECK). A case is "name|what the user does|what
-# follows once the saver has ended|exit code" (the wParam of the message
-# that ended the run). Keys and buttons are let go only after the run, so
-# that the next run does not start with one still held down. The mouse
-# moves of the cases are written for the frame at 1x from column 0: they
-# are mapped to the screen here.
+# run_saver_cases LEFT SCALE POINTER FIRST_CHECK AFTER_CHECK BETWEEN CASE...:
+# runs the saver once per case, with the frame shown at SCALE from screen
+# column LEFT, the pointer at POINTER ("X Y" on the screen, or "centre" for
+# the frame's centre) when it starts, and BETWEEN after each run. The first
+# run is also checked on screen (FIRST_CHECK, once the saver shows, and then
+# that mouse moves inside the centre box do not end it) and after it has
+# ended (AFTER_CHECK). A case is "name|what the user does|what follows once
+# the saver has ended|exit code" (the wParam of the message that ended the
+# run). Keys and buttons are let go only after the run, so that the next run
+# does not start with one still held down. The mouse moves of the cases are
+# written for the frame at 1x from column 0: they are mapped to the screen
+# here.
 run_saver_cases() {
-  local left=$1 scale=$2 first_check=$3 after_check=$4 between=$5 first=1 entry name action release expected label
-  shift 5
+  local left=$1 scale=$2 pointer=$3 first_check=$4 after_check=$5 between=$6 first=1
+  local entry name action release expected label
+  shift 6
   on_screen() { echo $((left + $1 * scale)) $(($2 * scale)); }
+  [[ $pointer == centre ]] && pointer=$(on_screen 256 192)
   label=saver
   [[ $scale -ne 1 ]] && label="saver without the mode switch"
   for entry in "$@"; do
     IFS='|' read -r name action release expected <<<"$entry"
-    # shellcheck disable=SC2046  # two words, x and y
-    if ! start_saver $(on_screen 256 192); then
+    # shellcheck disable=SC2086  # two words, x and y
+    if ! start_saver $pointer; then
       wait_for_saver
       fail "$label ended by $name" "no saver window (exit $saver_code)"
       continue
@@ -371,7 +378,9 @@ fallback_cases=(
   "right button|xdotool mousedown 3|xdotool mouseup 3|2"
   "middle button|xdotool mousedown 2|xdotool mouseup 2|16"
 )
-run_saver_cases $wide_left $wide_scale check_scaled_frame_on_screen check_screen_size_kept restart_wine \
+# The saver puts the pointer on the frame's centre itself: it starts in the
+# left bar.
+run_saver_cases $wide_left $wide_scale "10 10" check_scaled_frame_on_screen check_screen_size_kept restart_wine \
   "${fallback_cases[@]}"
 
 # --- Everything else on a virtual desktop, where the mode switch works -----
@@ -452,7 +461,7 @@ exclusive_cases=(
   "right button|xdotool mousedown 3|xdotool mouseup 3|2"
   "middle button|xdotool mousedown 2|xdotool mouseup 2|16"
 )
-run_saver_cases 0 1 check_frame_on_screen check_mode_restored true "${exclusive_cases[@]}"
+run_saver_cases 0 1 centre check_frame_on_screen check_mode_restored true "${exclusive_cases[@]}"
 
 # --- The setup dialog -------------------------------------------------------
 # name | settings file before (hex bytes or none) | driver actions |
