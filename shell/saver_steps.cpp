@@ -19,6 +19,7 @@ bool setUpSaverRun(const char* settingsDirectory, uint32_t now) {
   // surface on every run instead of whatever the memory held.
   backgroundImage = new (std::nothrow) BackgroundImage{};
   loadSettings(settingsDirectory, now);
+  applyBackgroundChoice(runBackground);
   if (backgroundImage != nullptr) loadPicture();
   seedRandom(now);
   setUpMovers();
