@@ -67,6 +67,7 @@ void resetFake() {
 }
 
 std::string findSettingsDirectory() { return fake.settingsDirectory; }
+std::string makeSettingsDirectory() { return fake.settingsDirectory; }
 
 WindowHandle DisplayDevice::open(InstanceHandle, WindowProc windowProc, const char* title, int width, int height,
                                  int bitsPerPixel) {
