@@ -1,13 +1,32 @@
-// kelvo: the saver and its setup on Linux.
-#include <string>
+// kelvo: the saver and its setup on Linux, and the saver that xscreensaver
+// or MATE's saver runs in a window of theirs.
+#include <cstdio>
+#include <cstdlib>
 
+#include "settings/settings.h"
+#include "shell/linux/command_line.h"
 #include "shell/shell.h"
 
+namespace {
+
+// The saver drawing into a window that another program owns: the window
+// and the background are in the command line.
+int runInWindow(const CommandLine&) {
+  std::fputs("kelvo: drawing into another program's window (--root, --window-id) is not built yet\n", stderr);
+  return 1;
+}
+
+}  // namespace
+
 int main(int argc, char** argv) {
-  // The shell reads the letter behind a program path as Windows passes it
-  // in one string; rebuilt from the argument list with a path free of
-  // spaces, that letter is the second character of the first argument.
-  std::string commandLine = "kelvo";
-  if (argc > 1) commandLine += std::string(" ") + argv[1];
-  return runProgram(nullptr, commandLine.c_str());
+  CommandLine commandLine = parseCommandLine(argc, argv, std::getenv("XSCREENSAVER_WINDOW"));
+  switch (commandLine.action) {
+    case ProgramAction::badUsage: std::fprintf(stderr, "kelvo: %s\n", commandLine.error.c_str()); return 2;
+    case ProgramAction::showHelp: std::fputs(kHelpText, stdout); return 0;
+    case ProgramAction::showVersion: std::printf("kelvo %s\n", KELVO_VERSION); return 0;
+    case ProgramAction::hostedSaver: return runInWindow(commandLine);
+    case ProgramAction::commandLetter: break;
+  }
+  runBackground = commandLine.background;
+  return runProgram(nullptr, commandLine.windowsCommandLine.c_str());
 }
