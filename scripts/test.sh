@@ -50,6 +50,7 @@ fi
 if [ -x tests/e2e/linux/run.sh ]; then
   stage "Linux saver end to end" tests/e2e/linux/run.sh build
 fi
+stage "Linux package: files, lintian, unpacked program" tests/package/run.sh build
 if [ -x tests/wine/run.sh ]; then
   stage "Windows build" build windows-i686
   stage "Windows saver under Wine" tests/wine/run.sh build build-win32
