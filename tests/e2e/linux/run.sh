@@ -278,6 +278,63 @@ other_letter_ends_at_once() {
 preview_ends_at_once() { other_letter_ends_at_once /p 1; }
 password_ends_at_once() { other_letter_ends_at_once /a; }
 
+picture_option_wins_over_the_file_for_one_run() {
+  local settings
+  settings=$(make_settings 1 0)
+  start_app "$settings" --picture checkers
+  wait_window "k.e.l.v.o" || { echo "no saver window; stderr: $(cat "$WORK/err")"; return 1; }
+  sleep 1
+  screenshot "$WORK/checkers.png"
+  # The file's Kelvo picture is blue; the checkerboard and the light are
+  # grey, so every pixel of its frame has three equal channels.
+  local spread
+  spread=$(convert "$WORK/checkers.png" -fx 'abs(r-b)+abs(g-b)' -format '%[max]' info:)
+  [ "$spread" = 0 ] || { echo "not the checkerboard: colour spread $spread"; return 1; }
+  xdo key a
+  wait_exit 5 && [ "$EXIT" = 65 ] || { echo "A gave exit $EXIT"; return 1; }
+  [ "$(settings_bytes "$settings")" = "1 0" ] || { echo "file holds '$(settings_bytes "$settings")'"; return 1; }
+}
+
+# check_usage STATUS STDOUT_LINES STDERR_LINES ARGS...
+check_usage() {
+  local status=$1 out_lines=$2 err_lines=$3
+  shift 3
+  env -u DISPLAY KELVO_SETTINGS_DIR="$WORK/none" timeout 10 "$KELVO" "$@" > "$WORK/out" 2> "$WORK/err"
+  local got=$?
+  [ "$got" = "$status" ] || { echo "'$*' ended with $got, not $status"; return 1; }
+  [ "$(wc -l < "$WORK/out")" = "$out_lines" ] || { echo "'$*' printed: $(cat "$WORK/out")"; return 1; }
+  [ "$(wc -l < "$WORK/err")" = "$err_lines" ] || { echo "'$*' said: $(cat "$WORK/err")"; return 1; }
+}
+
+options_answer_without_a_display() {
+  check_usage 0 1 0 --version || return 1
+  grep -qx 'kelvo [0-9]*\.[0-9]*\.[0-9]*' "$WORK/out" || { echo "version line: $(cat "$WORK/out")"; return 1; }
+  check_usage 0 16 0 --help || return 1
+  check_usage 2 0 1 --bogus || return 1
+  check_usage 2 0 1 --window-id || return 1
+  check_usage 2 0 1 --window-id 12abc || return 1
+  check_usage 2 0 1 -picture purple || return 1
+  check_usage 2 0 1 /s --root || return 1
+  [ ! -e "$WORK/none" ] || { echo "a settings directory was made"; return 1; }
+}
+
+setup_saves_into_the_new_folder() {
+  # No KELVO_SETTINGS_DIR: a home whose file is still at the old place.
+  local home="$WORK/home-$RANDOM"
+  mkdir -p "$home/.config"
+  printf '\001\001' > "$home/.config/kelvo.ini"
+  env -u KELVO_SETTINGS_DIR -u XDG_CONFIG_HOME DISPLAY=$APP_DISPLAY HOME="$home" "$KELVO" -c > "$WORK/out" 2> "$WORK/err" &
+  APP_PID=$!
+  wait_window "Kelvo Setup" || { echo "no dialog; stderr: $(cat "$WORK/err")"; return 1; }
+  sleep 0.5
+  click "$CYCLE"
+  click "$OK_BUTTON"
+  setup_ends || return 1
+  [ "$(settings_bytes "$home/.config/kelvo")" = "2" ] || { echo "folder holds '$(settings_bytes "$home/.config/kelvo")'"; return 1; }
+  [ "$(settings_bytes "$home/.config")" = "1 1" ] || { echo "old file holds '$(settings_bytes "$home/.config")'"; return 1; }
+  [ "$(stat -c %a "$home/.config/kelvo")" = 700 ] || { echo "folder mode $(stat -c %a "$home/.config/kelvo")"; return 1; }
+}
+
 # no_display ARGS...: ends with 0 and one line on standard error.
 no_display() {
   env -u DISPLAY -u WAYLAND_DISPLAY KELVO_SETTINGS_DIR="$WORK" timeout 10 "$KELVO" "$@" > /dev/null 2> "$WORK/err"
@@ -380,6 +437,9 @@ run_case setup_cancel_keeps_file setup_cancel_keeps_file
 run_case setup_escape_keeps_file setup_escape_keeps_file
 run_case setup_creates_missing_directory setup_creates_missing_directory
 run_case setup_unwritable_tells_user setup_unwritable_tells_user
+run_case picture_option_wins_over_the_file_for_one_run picture_option_wins_over_the_file_for_one_run
+run_case options_answer_without_a_display options_answer_without_a_display
+run_case setup_saves_into_the_new_folder setup_saves_into_the_new_folder
 
 echo "$passed passed, $failed failed"
 [ "$failed" = 0 ]
