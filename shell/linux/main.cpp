@@ -9,9 +9,9 @@
 
 namespace {
 
-// The saver drawing into a window that another program owns: the window
-// and the background are in the command line.
-int runInWindow(const CommandLine&) {
+// The saver drawing into a window that another program owns, or into the
+// root window (kRootWindow).
+int runInWindow(uint32_t) {
   std::fputs("kelvo: drawing into another program's window (--root, --window-id) is not built yet\n", stderr);
   return 1;
 }
@@ -24,9 +24,11 @@ int main(int argc, char** argv) {
     case ProgramAction::badUsage: std::fprintf(stderr, "kelvo: %s\n", commandLine.error.c_str()); return 2;
     case ProgramAction::showHelp: std::fputs(kHelpText, stdout); return 0;
     case ProgramAction::showVersion: std::printf("kelvo %s\n", KELVO_VERSION); return 0;
-    case ProgramAction::hostedSaver: return runInWindow(commandLine);
+    case ProgramAction::hostedSaver:
     case ProgramAction::commandLetter: break;
   }
+  // Only the saver's set-up reads it; the setup dialog keeps to the file.
   runBackground = commandLine.background;
+  if (commandLine.action == ProgramAction::hostedSaver) return runInWindow(commandLine.window);
   return runProgram(nullptr, commandLine.windowsCommandLine.c_str());
 }

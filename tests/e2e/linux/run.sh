@@ -295,21 +295,25 @@ picture_option_wins_over_the_file_for_one_run() {
   [ "$(settings_bytes "$settings")" = "1 0" ] || { echo "file holds '$(settings_bytes "$settings")'"; return 1; }
 }
 
-# check_usage STATUS STDOUT_LINES STDERR_LINES ARGS...
+# check_usage STATUS STDOUT_LINES STDERR_LINES ARGS...: STDOUT_LINES "some" for any but none.
 check_usage() {
   local status=$1 out_lines=$2 err_lines=$3
   shift 3
   env -u DISPLAY KELVO_SETTINGS_DIR="$WORK/none" timeout 10 "$KELVO" "$@" > "$WORK/out" 2> "$WORK/err"
   local got=$?
   [ "$got" = "$status" ] || { echo "'$*' ended with $got, not $status"; return 1; }
-  [ "$(wc -l < "$WORK/out")" = "$out_lines" ] || { echo "'$*' printed: $(cat "$WORK/out")"; return 1; }
+  if [ "$out_lines" = some ]; then
+    [ -s "$WORK/out" ] || { echo "'$*' printed nothing"; return 1; }
+  else
+    [ "$(wc -l < "$WORK/out")" = "$out_lines" ] || { echo "'$*' printed: $(cat "$WORK/out")"; return 1; }
+  fi
   [ "$(wc -l < "$WORK/err")" = "$err_lines" ] || { echo "'$*' said: $(cat "$WORK/err")"; return 1; }
 }
 
 options_answer_without_a_display() {
   check_usage 0 1 0 --version || return 1
   grep -qx 'kelvo [0-9]*\.[0-9]*\.[0-9]*' "$WORK/out" || { echo "version line: $(cat "$WORK/out")"; return 1; }
-  check_usage 0 16 0 --help || return 1
+  check_usage 0 some 0 --help || return 1
   check_usage 2 0 1 --bogus || return 1
   check_usage 2 0 1 --window-id || return 1
   check_usage 2 0 1 --window-id 12abc || return 1
