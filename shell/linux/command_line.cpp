@@ -1,6 +1,5 @@
 #include "shell/linux/command_line.h"
 
-#include <cstring>
 #include <string_view>
 
 const char kHelpText[] =
