@@ -31,8 +31,10 @@ class SaverStepsTest : public testing::Test {
  protected:
   void SetUp() override {
     resetState();
-    directory = fs::temp_directory_path() /
-                (std::string("kelvo-steps-") + testing::UnitTest::GetInstance()->current_test_info()->name());
+    // A parameterised test's name holds a '/', which must not make a subfolder.
+    std::string name = testing::UnitTest::GetInstance()->current_test_info()->name();
+    std::replace(name.begin(), name.end(), '/', '-');
+    directory = fs::temp_directory_path() / ("kelvo-steps-" + name);
     fs::remove_all(directory);
     fs::create_directories(directory);
   }
