@@ -1,5 +1,3 @@
-#include "render/frame_kernels.h"
-
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
@@ -8,9 +6,9 @@
 #include <memory>
 #include <new>
 
+#include "render/frame_kernels_sets.h"
 #include "render/pictures.h"
 #include "render/shade.h"
-#include "sim/drop.h"
 #include "sim/field.h"
 
 namespace {
@@ -123,36 +121,45 @@ const FrameKernels& preferredFrameKernels() {
   return *preferred;
 }
 
-void useFrameKernels(const FrameKernels& kernels) {
-  active = &kernels;
-  propagateRowsKernel = kernels.propagateRows;
-  shadeRowsKernel = kernels.shadeRows;
-  blendPixelsKernel = kernels.blendPixels;
-}
+void useFrameKernels(const FrameKernels& kernels) { active = &kernels; }
 
 const FrameKernels& activeFrameKernels() { return *active; }
 
-void propagateAndShade(FrameBuffer& frame) {
+namespace {
+
+bool dropsReachRow(const FrameDrops& drops, int32_t row) {
+  for (int i = 0; i < drops.count; ++i)
+    if (dropReachesRow(drops.drop[i], row)) return true;
+  return false;
+}
+
+void pressDropsOnRow(int32_t* field, const FrameDrops& drops, int32_t row) {
+  for (int i = 0; i < drops.count; ++i) pressDropRow(field, drops.drop[i], row);
+}
+
+}  // namespace
+
+void propagateAndShade(FrameBuffer& frame, const FrameDrops& drops) {
   const FrameKernels& kernels = *active;
   int32_t* current = fields.current->cell;
   const int32_t* previous = fields.previous->cell;
   const Pixel* background = backgroundImage->pixel;
   LightPosition light = lightPosition;
   kernels.propagateRows(current, previous, 1, 2);
-  pressHeldDrops(current, 1);
-  // Row y is shaded once the row below it is done. A row that holds drops is
+  pressDropsOnRow(current, drops, 1);
+  // Row y is shaded once the row below it is done. A row that drops reach is
   // stepped and pressed on its own; the rows between such rows go in one band.
   int32_t y = 1;
   while (y < kHeight - 2) {
-    if (holdsDrops(y + 1)) {
+    if (dropsReachRow(drops, y + 1)) {
       kernels.propagateRows(current, previous, y + 1, y + 2);
-      pressHeldDrops(current, y + 1);
+      pressDropsOnRow(current, drops, y + 1);
       kernels.shadeRows(frame.pixel, current, background, light, y, y + 1);
       ++y;
       continue;
     }
     int32_t end = y + 1;
-    while (end < kHeight - 2 && !holdsDrops(end + 1)) ++end;
+    while (end < kHeight - 2 && !dropsReachRow(drops, end + 1)) ++end;
     kernels.propagateAndShadeRows(frame.pixel, current, previous, background, light, y, end);
     y = end;
   }

@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "render/frame_kernels.h"
 #include "resources/built_in_pictures.h"
 #include "settings/settings.h"
 
@@ -38,8 +39,8 @@ void advanceCycle() {
       cycleState.cycleTo = 0;
     }
   }
-  blendPictures(backgroundImage->pixel, builtInPictures[cycleState.cycleFrom], builtInPictures[cycleState.cycleTo],
-                cycleState.cycleCounter);
+  activeFrameKernels().blendPixels(backgroundImage->pixel, builtInPictures[cycleState.cycleFrom],
+                                   builtInPictures[cycleState.cycleTo], cycleState.cycleCounter, 0, kCellCount);
 }
 
 void blendPixels(Pixel* target, const Pixel* from, const Pixel* to, int16_t t, int first, int end) {
@@ -56,11 +57,4 @@ void blendPixels(Pixel* target, const Pixel* from, const Pixel* to, int16_t t, i
     uint32_t green = (a & 0x0000FF00u) + static_cast<uint32_t>(static_cast<int32_t>(greenDelta) >> 8);
     target[i] = (redBlue & 0x00FF00FFu) | (green & 0x0000FF00u);
   }
-}
-
-void (*blendPixelsKernel)(Pixel* target, const Pixel* from, const Pixel* to, int16_t t, int first,
-                          int end) = blendPixels;
-
-void blendPictures(Pixel* target, const Pixel* from, const Pixel* to, int16_t t) {
-  blendPixelsKernel(target, from, to, t, 0, kCellCount);
 }

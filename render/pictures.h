@@ -24,11 +24,10 @@ extern CycleState cycleState;
 // Single-picture mode: copies the chosen picture, or nothing for an index
 // outside 0 to 2. Cycle mode: writes nothing.
 void loadPicture();
+// The next frame's position in the cycle, and the background blended for it
+// with the chosen kernels (render/frame_kernels.h).
 void advanceCycle();
-// Per channel: from + floor((to - from) * t / 256). The top byte comes out 0.
-void blendPictures(Pixel* target, const Pixel* from, const Pixel* to, int16_t t);
-// The blend of pixels [first, end); blendPictures() is this over every pixel.
+// The blend of pixels [first, end), per channel from + floor((to - from) * t
+// / 256) with the top byte 0: the plain loop, which the faster kernels are
+// tested against.
 void blendPixels(Pixel* target, const Pixel* from, const Pixel* to, int16_t t, int first, int end);
-// What blendPictures() runs: blendPixels or a faster kernel with the same
-// results (render/frame_kernels.h chooses).
-extern void (*blendPixelsKernel)(Pixel* target, const Pixel* from, const Pixel* to, int16_t t, int first, int end);

@@ -1,8 +1,5 @@
 #include "render/shade.h"
 
-#include "render/pictures.h"
-#include "sim/field.h"
-
 int32_t clampToRange(int32_t value, int32_t low, int32_t high) {
   if (value < low) return low;
   if (value > high) return high;
@@ -30,11 +27,4 @@ void shadeRows(Pixel* frame, const int32_t* heights, const Pixel* background, Li
       frame[y * kWidth + x] = static_cast<Pixel>((r << 16) | (g << 8) | b);
     }
   }
-}
-
-void (*shadeRowsKernel)(Pixel* frame, const int32_t* heights, const Pixel* background, LightPosition light,
-                        int firstRow, int endRow) = shadeRows;
-
-void shadeFrame(FrameBuffer& frame) {
-  shadeRowsKernel(frame.pixel, fields.current->cell, backgroundImage->pixel, lightPosition, 1, kHeight - 1);
 }

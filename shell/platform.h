@@ -1,26 +1,13 @@
-// What the shell needs from a platform. Each port (Win32 + DirectDraw, SDL2 +
-// GTK on Linux, and the scripted fake of the tests) implements these
-// functions, and defines a class DisplayDevice in a header named
-// display_device.h on its own include path:
-//
-//   class DisplayDevice {
-//    public:
-//     // A full-screen window showing width x height at bitsPerPixel, whose
-//     // messages go to windowProc; null when any step fails.
-//     WindowHandle open(InstanceHandle instance, WindowProc windowProc, const char* title,
-//                       int width, int height, int bitsPerPixel);
-//     void* getSurfaceMemory();
-//     int32_t waitForVerticalBlank();   // blocks until the next refresh begins
-//     void close();                     // also after a failed open
-//   };
-//   // Makes the 512 x 384 frame appear on screen; screenMemory is what
-//   // getSurfaceMemory returned.
-//   void presentFrame(void* screenMemory, const FrameBuffer& frame);
-//
-// Handles travel as void*, so no platform header reaches the shell.
+// What the shell needs from a platform, declared once. Each port (Win32 +
+// DirectDraw, SDL2 + GTK on Linux, and the scripted fake of the tests)
+// defines these functions and DisplayDevice's members in its own source
+// files and keeps its state there. Handles travel as void*, so no platform
+// header reaches the shell.
 #pragma once
 
 #include <cstdint>
+
+struct FrameBuffer;
 
 using WindowHandle = void*;
 using InstanceHandle = void*;
@@ -51,6 +38,23 @@ struct WindowMessage {
   uint32_t message;
   MessageParam wParam;
   MessageLong lParam;
+};
+
+// The full-screen display of the saver run: one instance, opened once, and
+// closed once, also after a failed open. It holds no data of its own.
+class DisplayDevice {
+ public:
+  // A borderless window over the whole screen, showing width x height at
+  // bitsPerPixel, whose messages go to windowProc; null when any step fails.
+  WindowHandle open(InstanceHandle instance, WindowProc windowProc, const char* title, int width, int height,
+                    int bitsPerPixel);
+  // Blocks until the next refresh begins, so that the loop shows one frame
+  // per refresh at most and never spins, whether or not the display's own
+  // wait holds. The result is the platform's, which the run ignores.
+  int32_t waitForVerticalBlank();
+  // Puts the 512 x 384 frame on the screen, pixel (x, y) at (x, y).
+  void present(const FrameBuffer& frame);
+  void close();
 };
 
 // Messages of the program's one thread.

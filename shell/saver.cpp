@@ -1,7 +1,7 @@
 #include <ctime>
 #include <string>
 
-#include "display_device.h"
+#include "shell/platform.h"
 #include "shell/saver_steps.h"
 #include "shell/settings_directory.h"
 #include "shell/shell.h"
@@ -12,7 +12,6 @@ WindowMessage lastMessage;
 namespace {
 
 DisplayDevice displayDevice;
-void* screenMemory;
 
 // The box around the screen centre (256, 192) in which a mouse move does not
 // count: the pointer may settle a pixel or two after the mode switch.
@@ -49,12 +48,11 @@ int runSaver(InstanceHandle instance) {
   hideCursor();
   if (quitRequested == 0 && displayDevice.open(instance, saverWindowProc, "k.e.l.v.o", kWidth, kHeight, 32) == nullptr)
     quitRequested += 1;
-  screenMemory = displayDevice.getSurfaceMemory();
 
   while (quitRequested == 0) {
     computeFrame();
     displayDevice.waitForVerticalBlank();
-    presentFrame(screenMemory, *frameBuffer);
+    displayDevice.present(*frameBuffer);
     if (peekMessage(lastMessage)) {
       if (lastMessage.message == kWmQuit) quitRequested += 1;
       translateAndDispatchMessage(lastMessage);

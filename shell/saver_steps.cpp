@@ -1,6 +1,7 @@
 #include "shell/saver_steps.h"
 
 #include <new>
+#include <span>
 
 #include "render/frame_kernels.h"
 #include "render/pictures.h"
@@ -31,23 +32,22 @@ bool setUpSaverRun(const char* settingsDirectory, uint32_t now) {
 
 void computeFrame() {
   swapFields();
-  // The frame of propagate, rain, movers, the cross-fade and shadeFrame in
-  // turn, with one pass over the field instead of two: rain and movers draw
-  // and drop first, and their drops are held until the wave step has reached
-  // their rows inside propagateAndShade.
-  setDropsHeld(true);
-  updateRain();
-  updateMovers();
-  setDropsHeld(false);
+  // Rain and movers only name their drops; the one pass below steps the
+  // surface, presses the drops in as the step passes their rows, and shades.
+  FrameDrops drops = {};
+  updateRain(drops);
+  updateMovers(drops);
   if (saverSettings.displayMode & 2) advanceCycle();
-  propagateAndShade(*frameBuffer);
+  propagateAndShade(*frameBuffer, drops);
 }
 
 void computeFrameStraight() {
   swapFields();
   propagateRows(fields.current->cell, fields.previous->cell, 1, kHeight - 1);
-  updateRain();
-  updateMovers();
+  FrameDrops drops = {};
+  updateRain(drops);
+  updateMovers(drops);
+  for (const Drop& drop : std::span(drops.drop, drops.count)) stampDrop(drop.x, drop.y, drop.radius, drop.depth);
   if (saverSettings.displayMode & 2) advanceCycle();
   shadeRows(frameBuffer->pixel, fields.current->cell, backgroundImage->pixel, lightPosition, 1, kHeight - 1);
 }

@@ -15,12 +15,15 @@ extern FrameBuffer* frameBuffer;
 // seedings. False when memory could not be had; tear down all the same.
 bool setUpSaverRun(const char* settingsDirectory, uint32_t now);
 
-// Wave step, rain, movers, in cycle mode the cross-fade, and the shading.
+// One frame, in the order it happens: the swap of the fields; rain and
+// movers naming the frame's drops (and the light); in cycle mode the
+// cross-fade; then one pass of the wave step, the drops and the shading with
+// the chosen kernels.
 void computeFrame();
 
-// The same frame in whole passes of the plain loops, one after the other in
-// the run's order, as it was computed before the kernels were fused: the
-// reference that the fast frame is tested and measured against.
+// The same frame in whole passes of the plain loops, one after the other:
+// step, drops, cross-fade, shading. The reference that the fast frame is
+// tested and measured against.
 void computeFrameStraight();
 
 // Fields, frame buffer and background, in that order; safe after a failed set-up.

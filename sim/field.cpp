@@ -32,10 +32,6 @@ void propagateRows(int32_t* current, const int32_t* previous, int firstRow, int 
   }
 }
 
-void (*propagateRowsKernel)(int32_t* current, const int32_t* previous, int firstRow, int endRow) = propagateRows;
-
-void propagate() { propagateRowsKernel(fields.current->cell, fields.previous->cell, 1, kHeight - 1); }
-
 void freeFields() {
   delete fields.current;
   delete fields.previous;

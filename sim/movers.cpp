@@ -2,7 +2,6 @@
 
 #include <cmath>
 
-#include "sim/drop.h"
 #include "sim/grid.h"
 #include "sim/random.h"
 
@@ -75,17 +74,17 @@ MoverPosition moverPosition(const Mover& mover) {
   return {roundToInt(static_cast<float>(x)), roundToInt(static_cast<float>(y))};
 }
 
-void updateMovers() {
+void updateMovers(FrameDrops& drops) {
   MoverPosition light = moverPosition(mover1);
   lightPosition.x = light.x;
   lightPosition.y = light.y;
   advanceMover(mover1, 190, 130);
   runTimer(mover1, 2);
   runTimer(mover2, 4);
-  if (mover1.state == 1) stampDrop(lightPosition.x, lightPosition.y, kDropRadius, kDropDepth);
+  if (mover1.state == 1) addDrop(drops, {lightPosition.x, lightPosition.y, kDropRadius, kDropDepth});
   if (mover2.state == 1) {
     MoverPosition position = moverPosition(mover2);
     advanceMover(mover2, 100, 100);
-    stampDrop(position.x, position.y, kDropRadius, kDropDepth);
+    addDrop(drops, {position.x, position.y, kDropRadius, kDropDepth});
   }
 }

@@ -4,6 +4,8 @@
 
 #include <cstdint>
 
+#include "sim/drop.h"
+
 constexpr int kTrigTableSize = 152;
 
 struct TrigTables {
@@ -34,7 +36,9 @@ void buildTrigTables();
 void initMover(Mover& mover, int32_t centreX, int32_t centreY, int32_t amplitudeX, int32_t amplitudeY);
 // Tables, both movers and the draw between them, in the order a run needs.
 void setUpMovers();
-void updateMovers();
+// One frame of both movers: the light, and the drops of the active ones,
+// the first mover's first.
+void updateMovers(FrameDrops& drops);
 
 struct MoverPosition {
   int32_t x;

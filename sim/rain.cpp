@@ -1,6 +1,5 @@
 #include "sim/rain.h"
 
-#include "sim/drop.h"
 #include "sim/movers.h"
 #include "sim/random.h"
 
@@ -24,7 +23,7 @@ bool dropFallsThisFrame(int32_t mode) {
 
 }  // namespace
 
-void updateRain() {
+void updateRain(FrameDrops& drops) {
   rainState.counter += 1;
   int32_t spellLength = rainState.mode == kDownpourMode ? 400 : 1000;
   if (rainState.counter >= spellLength) {
@@ -39,5 +38,5 @@ void updateRain() {
   if (!dropFallsThisFrame(rainState.mode)) return;
   int32_t y = nextRandom() % 383 + 1;
   int32_t x = nextRandom() % 511 + 1;
-  stampDrop(x, y, 10, 6500);
+  addDrop(drops, {x, y, 10, 6500});
 }

@@ -3,6 +3,8 @@
 
 #include <cstdint>
 
+#include "sim/drop.h"
+
 struct RainState {
   int32_t counter;  // frames since the spell began
   int32_t mode;     // 0 and 5 dry, 1 to 3 showers, 4 downpour
@@ -10,4 +12,5 @@ struct RainState {
 
 extern RainState rainState;
 
-void updateRain();
+// One frame of the scheduler; a raindrop, when one falls, joins drops.
+void updateRain(FrameDrops& drops);

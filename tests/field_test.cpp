@@ -8,6 +8,9 @@ namespace {
 
 int32_t& at(HeightField* field, int x, int y) { return field->cell[y * kWidth + x]; }
 
+// One whole wave step of the run's fields.
+void propagate() { propagateRows(fields.current->cell, fields.previous->cell, 1, kHeight - 1); }
+
 class FieldTest : public testing::Test {
  protected:
   void SetUp() override { ASSERT_TRUE(allocateFields()); }

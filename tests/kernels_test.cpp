@@ -182,42 +182,47 @@ TEST_P(FastKernels, BlendGivesThePlainPixelsForEveryChannelPairAndRange) {
 
 INSTANTIATE_TEST_SUITE_P(EachSet, FastKernels, testing::ValuesIn(kernelSets()), setName);
 
-// Drops held and pressed row by row leave the heights of drops pressed at
-// once, also where they overlap and where they cross the border.
-TEST(HeldDrops, PressedRowByRowGiveTheHeightsOfDropsPressedAtOnce) {
-  struct Drop {
-    int32_t x, y, radius, depth;
-  } drops[] = {{256, 192, 10, 6500}, {260, 195, 10, 1000}, {511, 383, 10, 6500}, {1, 1, 10, 1000},
-               {-5, 100, 10, 6500},  {300, 5, 30, 2000},   {100, 100, 0, 6500},  {400, 380, 10, 1000}};
+// Drops pressed row by row, the rows in any order and the drops of a row one
+// after another, leave the heights of drops pressed whole one after
+// another, also where they overlap and where they cross the border.
+TEST(DropRows, PressedRowByRowGiveTheHeightsOfWholeDrops) {
+  const Drop drops[] = {{256, 192, 10, 6500}, {260, 195, 10, 1000}, {511, 383, 10, 6500}, {1, 1, 10, 1000},
+                        {-5, 100, 10, 6500},  {300, 5, 30, 2000},   {100, 100, 0, 6500},  {400, 380, 10, 1000}};
   std::mt19937 random(17);
   std::vector<int32_t> start = randomField(random, 4000);
   for (int i = 0; i < kWidth; ++i) start[i] = start[(kHeight - 1) * kWidth + i] = 0;
   for (int i = 0; i < kHeight; ++i) start[i * kWidth] = start[i * kWidth + kWidth - 1] = 0;
 
-  auto atOnce = std::make_unique<HeightField>();
+  auto whole = std::make_unique<HeightField>();
   auto rowByRow = std::make_unique<HeightField>();
-  std::copy(start.begin(), start.end(), atOnce->cell);
+  std::copy(start.begin(), start.end(), whole->cell);
   std::copy(start.begin(), start.end(), rowByRow->cell);
   HeightField* saved = fields.current;
-  fields.current = atOnce.get();
+  fields.current = whole.get();
   for (const Drop& d : drops) stampDrop(d.x, d.y, d.radius, d.depth);
-  fields.current = rowByRow.get();
-  setDropsHeld(true);
-  for (const Drop& d : drops) stampDrop(d.x, d.y, d.radius, d.depth);
-  setDropsHeld(false);
   fields.current = saved;
-  EXPECT_TRUE(std::equal(start.begin(), start.end(), rowByRow->cell)) << "held drops touched the field";
-  // Each drop holds rows y - radius to y + radius - 1 of the interior.
-  for (int32_t row : {0, 35, 89, 110, 181, 205, 369, kHeight - 1}) EXPECT_FALSE(holdsDrops(row)) << row;
-  for (int32_t row : {1, 34, 90, 109, 182, 204, 370, kHeight - 2}) EXPECT_TRUE(holdsDrops(row)) << row;
-  for (int32_t row = 0; row < kHeight; ++row) pressHeldDrops(rowByRow->cell, row);
-  EXPECT_TRUE(std::equal(atOnce->cell, atOnce->cell + kCellCount, rowByRow->cell));
-  // Nothing stays held: pressing again changes nothing.
-  for (int32_t row = 0; row < kHeight; ++row) {
-    EXPECT_FALSE(holdsDrops(row)) << row;
-    pressHeldDrops(rowByRow->cell, row);
-  }
-  EXPECT_TRUE(std::equal(atOnce->cell, atOnce->cell + kCellCount, rowByRow->cell));
+  // Bottom to top, the border rows and rows no drop reaches included.
+  for (int32_t row = kHeight - 1; row >= 0; --row)
+    for (const Drop& d : drops) pressDropRow(rowByRow->cell, d, row);
+  int at = firstDifference(std::vector<int32_t>(whole->cell, whole->cell + kCellCount),
+                           std::vector<int32_t>(rowByRow->cell, rowByRow->cell + kCellCount));
+  EXPECT_EQ(at, -1) << "cell (" << at % kWidth << ", " << at / kWidth << ")";
+}
+
+// A drop reaches rows y - radius to y + radius - 1, inside the interior.
+TEST(DropRows, ADropReachesTheRowsOfItsSquareInsideTheInterior) {
+  struct Case {
+    Drop drop;
+    int32_t row;
+    bool reached;
+  } cases[] = {
+      {{256, 192, 10, 6500}, 181, false}, {{256, 192, 10, 6500}, 182, true}, {{256, 192, 10, 6500}, 201, true},
+      {{256, 192, 10, 6500}, 202, false}, {{1, 1, 10, 1000}, 0, false},      {{1, 1, 10, 1000}, 1, true},
+      {{511, 383, 10, 6500}, 373, true},  {{511, 383, 10, 6500}, 382, true}, {{511, 383, 10, 6500}, 383, false},
+      {{100, 100, 0, 6500}, 100, false},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(dropReachesRow(c.drop, c.row), c.reached) << "drop at " << c.drop.y << ", row " << c.row;
 }
 
 // Real runs: computeFrame with each kernel set against the frame computed as

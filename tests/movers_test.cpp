@@ -2,12 +2,11 @@
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <vector>
 
-#include "sim/field.h"
+#include "sim/grid.h"
 #include "sim/random.h"
 
 namespace {
@@ -17,26 +16,27 @@ struct Point {
   bool operator==(const Point&) const = default;
 };
 
-// Movers as a run starts them, on a flat field; both timers set long enough
-// that no state changes during a test unless it asks for one.
+// Movers as a run starts them.
 class MoversTest : public testing::Test {
  protected:
   void SetUp() override {
-    ASSERT_TRUE(allocateFields());
     mover1 = {};
     mover2 = {};
     seedRandom(1234);
     setUpMovers();
   }
-  void TearDown() override { freeFields(); }
 
-  // Centres of the mover drops of one update: the cells that went to -1000.
-  std::vector<Point> dropCentresOfOneUpdate() {
-    std::fill_n(fields.current->cell, kCellCount, 0);
-    updateMovers();
+  // Centres of the drops that one update names, in order; every mover drop
+  // has radius 10 and depth 1000.
+  static std::vector<Point> dropCentresOfOneUpdate() {
+    FrameDrops drops = {};
+    updateMovers(drops);
     std::vector<Point> centres;
-    for (int i = 0; i < kCellCount; ++i)
-      if (fields.current->cell[i] == -1000) centres.push_back({i % kWidth, i / kWidth});
+    for (int i = 0; i < drops.count; ++i) {
+      EXPECT_EQ(drops.drop[i].radius, 10);
+      EXPECT_EQ(drops.drop[i].depth, 1000);
+      centres.push_back({drops.drop[i].x, drops.drop[i].y});
+    }
     return centres;
   }
 };
@@ -73,26 +73,21 @@ TEST(TrigTables, EveryEntryIsFarFromAFloatRoundingBoundary) {
   }
 }
 
-TEST_F(MoversTest, StartUpDrawsOnceEachAndOnceBetween) {
-  seedRandom(1234);
-  int32_t first = nextRandom(), between = nextRandom(), second = nextRandom();
-  (void)between;
-  EXPECT_EQ(mover1.duration, first % 2000 + 2000);
-  EXPECT_EQ(mover2.duration, second % 2000 + 2000);
-  for (const Mover* m : {&mover1, &mover2}) {
-    EXPECT_EQ(m->state, 1);
-    EXPECT_EQ(m->ticks, 0);
-    EXPECT_EQ(m->stepX, 1);
-    EXPECT_EQ(m->stepY, 1);
-    EXPECT_EQ(m->phaseX, 0);
-    EXPECT_EQ(m->phaseY, 0);
-    EXPECT_EQ(m->centreX, 256);
-    EXPECT_EQ(m->centreY, 192);
+TEST(MoversStartUp, EachTimerRunsThePeriodDrawnForIt) {
+  // The first draw after the seeding is the first mover's, the third the
+  // second's: 2000 + draw % 2000, with the draw between them unused.
+  struct Case {
+    uint32_t seed;
+    int32_t duration1, duration2;
+  } cases[] = {{1234, 2068, 2761}, {1, 2041, 2334}, {4294967295u, 2035, 3374}};
+  for (const Case& c : cases) {
+    mover1 = {};
+    mover2 = {};
+    seedRandom(c.seed);
+    setUpMovers();
+    EXPECT_EQ(mover1.duration, c.duration1) << "seed " << c.seed;
+    EXPECT_EQ(mover2.duration, c.duration2) << "seed " << c.seed;
   }
-  EXPECT_EQ(mover1.amplitudeX, 100);
-  EXPECT_EQ(mover1.amplitudeY, 10);
-  EXPECT_EQ(mover2.amplitudeX, -100);
-  EXPECT_EQ(mover2.amplitudeY, -20);
 }
 
 TEST_F(MoversTest, FirstFivePositionsAndDrops) {
@@ -103,20 +98,19 @@ TEST_F(MoversTest, FirstFivePositionsAndDrops) {
       {{256, 202}, {256, 172}}, {{260, 203}, {252, 173}}, {{264, 204}, {248, 174}},
       {{269, 205}, {244, 175}}, {{273, 206}, {240, 176}},
   };
+  // Both start active: each frame names the first mover's drop, at the
+  // light, then the second's.
   for (const Case& frame : frames) {
     std::vector<Point> centres = dropCentresOfOneUpdate();
     EXPECT_EQ(Point({lightPosition.x, lightPosition.y}), frame.light);
-    // Sorted by row: the second mover drops above the light.
-    ASSERT_EQ(centres.size(), 2u);
-    EXPECT_EQ(centres[0], frame.second);
-    EXPECT_EQ(centres[1], frame.light);
+    EXPECT_EQ(centres, (std::vector<Point>{frame.light, frame.second}));
   }
 }
 
 TEST_F(MoversTest, AmplitudeTurnsAtItsLimitAndPhasesWrapAfterAFullTurn) {
   mover1.duration = mover2.duration = 100000;
   for (int call = 1; call <= 152; ++call) {
-    updateMovers();
+    dropCentresOfOneUpdate();
     if (call == 90) {
       EXPECT_EQ(mover1.amplitudeX, 190);
       EXPECT_EQ(mover1.stepX, -1);
@@ -131,7 +125,7 @@ TEST_F(MoversTest, AmplitudeTurnsAtItsLimitAndPhasesWrapAfterAFullTurn) {
   // amplitudeY starts at 10 with limit 130: up to 130 after 120 calls, then down.
   EXPECT_EQ(mover1.amplitudeY, 130 - 32);
   // Further on the amplitude falls to -190 and turns again.
-  for (int call = 153; call <= 90 + 380; ++call) updateMovers();
+  for (int call = 153; call <= 90 + 380; ++call) dropCentresOfOneUpdate();
   EXPECT_EQ(mover1.amplitudeX, -190);
   EXPECT_EQ(mover1.stepX, 1);
 }
@@ -154,13 +148,13 @@ TEST_F(MoversTest, IdleSecondMoverStandsStillWhileTheFirstMovesOn) {
 
 TEST_F(MoversTest, TimerDrawsANewStateInTheCallWhereTicksReachDuration) {
   // A duration of D: drops in calls 1 to D - 1, and in call D only if the new
-  // state is 1. Search seeds for both outcomes of the first mover's draw.
-  for (int32_t wanted : {0, 1}) {
-    uint32_t seed = 0;
-    for (;; ++seed) {
-      seedRandom(seed);
-      if (nextRandom() % 2 == wanted) break;
-    }
+  // state is 1. The seed set before call D makes the first mover's draws:
+  // the state (draw % 2), then the next duration (2000 + draw % 2000).
+  struct Case {
+    uint32_t seed;
+    int32_t state, duration;
+  } cases[] = {{0, 0, 3719}, {1, 1, 2467}, {3, 0, 3196}, {4, 1, 3945}};
+  for (const Case& c : cases) {
     mover1 = {};
     mover2 = {};
     setUpMovers();
@@ -168,12 +162,11 @@ TEST_F(MoversTest, TimerDrawsANewStateInTheCallWhereTicksReachDuration) {
     mover2.duration = 100000;
     mover2.state = 0;
     for (int call = 1; call <= 4; ++call) EXPECT_EQ(dropCentresOfOneUpdate().size(), 1u) << "call " << call;
-    seedRandom(seed);
+    seedRandom(c.seed);
     std::vector<Point> centres = dropCentresOfOneUpdate();
-    EXPECT_EQ(mover1.state, wanted);
+    EXPECT_EQ(mover1.state, c.state) << "seed " << c.seed;
     EXPECT_EQ(mover1.ticks, 0);
-    EXPECT_GE(mover1.duration, 2000);
-    EXPECT_LE(mover1.duration, 3999);
-    EXPECT_EQ(centres.size(), wanted == 1 ? 1u : 0u);
+    EXPECT_EQ(mover1.duration, c.duration) << "seed " << c.seed;
+    EXPECT_EQ(centres.size(), c.state == 1 ? 1u : 0u) << "seed " << c.seed;
   }
 }

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 
 TEST(Random, FollowsTheLinearCongruenceFromTheStartState) {
@@ -11,18 +12,34 @@ TEST(Random, FollowsTheLinearCongruenceFromTheStartState) {
   for (int32_t value : expected) EXPECT_EQ(nextRandom(), value);
 }
 
-TEST(Random, StaysInRangeAndWrapsTheStateModulo32Bits) {
-  for (uint32_t seed : {0u, 0x7FFFFFFFu, 0x80000000u, 0xFFFFFFFFu}) {
-    seedRandom(seed);
-    uint32_t state = seed;
-    for (int i = 0; i < 1000; ++i) {
-      state = state * 214013u + 2531011u;
-      int32_t value = nextRandom();
-      ASSERT_GE(value, 0);
-      ASSERT_LE(value, 32767);
-      ASSERT_EQ(value, static_cast<int32_t>((state >> 16) & 0x7FFF));
-    }
+TEST(Random, SeedingSetsTheWholeState) {
+  // Known first values from the lowest, the highest and the middle states;
+  // the top bit of the state never reaches a value, so 0 and 2^31 agree.
+  struct Case {
+    uint32_t seed;
+    int32_t values[5];
+  } cases[] = {{0, {38, 7719, 21238, 2437, 8855}},
+               {0x80000000u, {38, 7719, 21238, 2437, 8855}},
+               {0x7FFFFFFFu, {35, 29739, 3374, 11141, 31308}},
+               {0xFFFFFFFFu, {35, 29739, 3374, 11141, 31308}}};
+  for (const Case& c : cases) {
+    seedRandom(c.seed);
+    for (int32_t value : c.values) EXPECT_EQ(nextRandom(), value) << "seed " << c.seed;
   }
+}
+
+TEST(Random, EveryValueLiesFrom0To32767AndBothEndsOccur) {
+  seedRandom(1700000000);
+  int32_t lowest = 32767, highest = 0;
+  for (int i = 0; i < 1 << 20; ++i) {
+    int32_t value = nextRandom();
+    ASSERT_GE(value, 0);
+    ASSERT_LE(value, 32767);
+    lowest = std::min(lowest, value);
+    highest = std::max(highest, value);
+  }
+  EXPECT_EQ(lowest, 0);
+  EXPECT_EQ(highest, 32767);
 }
 
 TEST(RoundToInt, RoundsToNearestWithTiesToEven) {

@@ -3,21 +3,46 @@
 // that the saver window procedure already understands.
 #include <SDL.h>
 
-#include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <thread>
 
-#include "display_device.h"
+#include "shell/linux/letterbox.h"
+#include "shell/linux/linux_platform.h"
 #include "shell/linux/virtual_keys.h"
+#include "shell/pacing.h"
+#include "shell/platform.h"
+#include "sim/grid.h"
 
 namespace {
 
 using Clock = std::chrono::steady_clock;
 
-DisplayDevice* openDevice;
+// The display's state, from open to close: a borderless full-screen window
+// on the desktop's own resolution, the 512 x 384 frame scaled into it with
+// its 4:3 shape kept and black bars around it.
+struct SdlDisplay {
+  bool opened;  // SDL's video is running
+  PlatformWindow saverWindow;
+  SDL_Window* window;
+  // With a hardware renderer frames go through a streaming texture and a
+  // presentation in step with the refresh; otherwise (no GPU, a virtual X
+  // server) they are scaled straight into the window's own surface.
+  SDL_Renderer* renderer;
+  SDL_Texture* texture;
+  Letterbox windowBox;  // in window coordinates, where the mouse reports
+  Letterbox outputBox;  // in the pixels drawn to
+  FramePacing pacing;
+};
+
+SdlDisplay display;
 bool cursorHidden;
+
+Nanoseconds clockNow() {
+  return std::chrono::duration_cast<std::chrono::nanoseconds>(Clock::now().time_since_epoch()).count();
+}
 
 // Column of the frame for each column of the scaled picture, made at open.
 constexpr int kMaxScreenSide = 16384;
@@ -59,9 +84,10 @@ void clearSurface(SDL_Window* window) {
   SDL_UpdateWindowSurface(window);
 }
 
-// Takes the window's present size; a changed desktop resolution re-creates
-// the window surface, the only time the run obtains memory after open.
-bool measureScreen(DisplayDevice& device) {
+// Takes the window's present size and the display's rate; a changed desktop
+// resolution re-creates the window surface, the only time the run obtains
+// memory after open.
+bool measureScreen(SdlDisplay& device) {
   int width = 0, height = 0;
   SDL_GetWindowSize(device.window, &width, &height);
   device.windowBox = fitFrame(width, height);
@@ -75,13 +101,16 @@ bool measureScreen(DisplayDevice& device) {
   }
   device.outputBox = fitFrame(width, height);
   if (device.outputBox.width > kMaxScreenSide || device.outputBox.width <= 0) return false;
+  SDL_DisplayMode mode;
+  int screen = SDL_GetWindowDisplayIndex(device.window);
+  if (screen >= 0 && SDL_GetCurrentDisplayMode(screen, &mode) == 0) changeRefreshRate(device.pacing, mode.refresh_rate);
   for (int x = 0; x < device.outputBox.width; ++x)
     sourceColumn[x] = static_cast<uint16_t>(static_cast<int64_t>(x) * kWidth / device.outputBox.width);
   if (device.renderer == nullptr) clearSurface(device.window);
   return true;
 }
 
-bool openRenderer(DisplayDevice& device, Uint32 flags) {
+bool openRenderer(SdlDisplay& device, Uint32 flags) {
   device.renderer = SDL_CreateRenderer(device.window, -1, flags);
   if (device.renderer == nullptr) return false;
   device.texture =
@@ -89,14 +118,14 @@ bool openRenderer(DisplayDevice& device, Uint32 flags) {
   return device.texture != nullptr;
 }
 
-void closeRenderer(DisplayDevice& device) {
+void closeRenderer(SdlDisplay& device) {
   if (device.texture != nullptr) SDL_DestroyTexture(device.texture);
   if (device.renderer != nullptr) SDL_DestroyRenderer(device.renderer);
   device.texture = nullptr;
   device.renderer = nullptr;
 }
 
-void drawIntoSurface(DisplayDevice& device, const FrameBuffer& frame) {
+void drawIntoSurface(SdlDisplay& device, const FrameBuffer& frame) {
   SDL_Surface* surface = SDL_GetWindowSurface(device.window);
   if (surface == nullptr) return;
   const Letterbox& box = device.outputBox;
@@ -142,18 +171,18 @@ MessageParam mouseFlags() {
 }
 
 // x in the low 16 bits, y in the high 16 bits, each as a 16-bit two's complement.
-MessageLong framePosition(const DisplayDevice& device, int windowX, int windowY) {
+MessageLong framePosition(const SdlDisplay& device, int windowX, int windowY) {
   const Letterbox& box = device.windowBox;
   uint32_t x = static_cast<uint16_t>(screenToFrame(windowX, box.x, box.width, kWidth));
   uint32_t y = static_cast<uint16_t>(screenToFrame(windowY, box.y, box.height, kHeight));
   return static_cast<MessageLong>(x | (y << 16));
 }
 
-void postToSaver(DisplayDevice& device, uint32_t message, MessageParam wParam, MessageLong lParam) {
+void postToSaver(SdlDisplay& device, uint32_t message, MessageParam wParam, MessageLong lParam) {
   postMessage(WindowMessage{&device.saverWindow, message, wParam, lParam});
 }
 
-void translateKey(DisplayDevice& device, const SDL_KeyboardEvent& key) {
+void translateKey(SdlDisplay& device, const SDL_KeyboardEvent& key) {
   bool pressed = key.type == SDL_KEYDOWN;
   // Keys pressed with Alt, Alt itself and F10 are system keys on Windows,
   // which the saver lets pass; the same holds here.
@@ -168,7 +197,7 @@ void translateKey(DisplayDevice& device, const SDL_KeyboardEvent& key) {
   postToSaver(device, message, virtualKeyCode(key.keysym.sym, key.keysym.scancode), static_cast<MessageLong>(flags));
 }
 
-void translateButton(DisplayDevice& device, const SDL_MouseButtonEvent& button) {
+void translateButton(SdlDisplay& device, const SDL_MouseButtonEvent& button) {
   bool pressed = button.type == SDL_MOUSEBUTTONDOWN;
   if (pressed) {
     buttonsHeld |= SDL_BUTTON(button.button);
@@ -185,7 +214,7 @@ void translateButton(DisplayDevice& device, const SDL_MouseButtonEvent& button) 
   postToSaver(device, message, mouseFlags(), framePosition(device, button.x, button.y));
 }
 
-void translateEvent(DisplayDevice& device, const SDL_Event& event) {
+void translateEvent(SdlDisplay& device, const SDL_Event& event) {
   switch (event.type) {
     case SDL_KEYDOWN:
     case SDL_KEYUP: translateKey(device, event.key); break;
@@ -212,7 +241,8 @@ void translateEvent(DisplayDevice& device, const SDL_Event& event) {
 }  // namespace
 
 WindowHandle DisplayDevice::open(InstanceHandle, WindowProc windowProc, const char* title, int, int, int) {
-  saverWindow = PlatformWindow{windowProc, nullptr};
+  SdlDisplay& device = display;
+  device.saverWindow = PlatformWindow{windowProc, nullptr};
   // Without this SDL backs the window surface with an OpenGL texture, which
   // on a machine without a GPU costs a rasterisation on the CPU every frame.
   SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
@@ -231,75 +261,73 @@ WindowHandle DisplayDevice::open(InstanceHandle, WindowProc windowProc, const ch
   }
   SDL_SetHint(SDL_HINT_VIDEODRIVER, haveX11 && haveWayland ? "x11,wayland" : haveX11 ? "x11" : "wayland");
   if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return failOpen("cannot open the display");
-  opened = true;
-  openDevice = this;
+  device.opened = true;
   SDL_ShowCursor(cursorHidden ? SDL_DISABLE : SDL_ENABLE);
   SDL_StopTextInput();
 
   SDL_DisplayMode mode;
   if (SDL_GetDesktopDisplayMode(0, &mode) != 0) return failOpen("cannot read the display mode");
-  int refreshRate = mode.refresh_rate > 0 ? mode.refresh_rate : 60;
-  refreshPeriod = std::chrono::duration_cast<Clock::duration>(std::chrono::nanoseconds(1000000000 / refreshRate));
+  device.pacing = startPacing(mode.refresh_rate, clockNow());
 
-  window = SDL_CreateWindow(title, SDL_WINDOWPOS_UNDEFINED_DISPLAY(0), SDL_WINDOWPOS_UNDEFINED_DISPLAY(0), mode.w,
-                            mode.h, SDL_WINDOW_FULLSCREEN_DESKTOP | SDL_WINDOW_BORDERLESS);
-  if (window == nullptr) return failOpen("cannot open the saver window");
+  device.window = SDL_CreateWindow(title, SDL_WINDOWPOS_UNDEFINED_DISPLAY(0), SDL_WINDOWPOS_UNDEFINED_DISPLAY(0),
+                                   mode.w, mode.h, SDL_WINDOW_FULLSCREEN_DESKTOP | SDL_WINDOW_BORDERLESS);
+  if (device.window == nullptr) return failOpen("cannot open the saver window");
   // Takes in what the window system did with the new window (its final
   // size above all) before the size is measured.
   SDL_PumpEvents();
 
-  if (openRenderer(*this, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC) && !rendersOnCpu(renderer)) {
-    SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);
+  if (openRenderer(device, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC) && !rendersOnCpu(device.renderer)) {
+    SDL_SetRenderDrawColor(device.renderer, 0, 0, 0, 255);
   } else {
-    closeRenderer(*this);
+    closeRenderer(device);
   }
-  if (!measureScreen(*this)) {
+  if (!measureScreen(device)) {
     // A window surface whose pixels are not laid out as the frame's: let
     // SDL's software renderer convert them.
-    closeRenderer(*this);
-    if (!openRenderer(*this, SDL_RENDERER_SOFTWARE) || !measureScreen(*this))
+    closeRenderer(device);
+    if (!openRenderer(device, SDL_RENDERER_SOFTWARE) || !measureScreen(device))
       return failOpen("cannot draw into the saver window");
   }
 
   // Put the pointer on the frame's centre, as the mode switch does on
   // Windows, and forget where it was before: only a move from there counts.
-  SDL_WarpMouseInWindow(window, frameToScreen(kWidth / 2, windowBox.x, windowBox.width, kWidth),
-                        frameToScreen(kHeight / 2, windowBox.y, windowBox.height, kHeight));
+  SDL_WarpMouseInWindow(device.window, frameToScreen(kWidth / 2, device.windowBox.x, device.windowBox.width, kWidth),
+                        frameToScreen(kHeight / 2, device.windowBox.y, device.windowBox.height, kHeight));
   SDL_PumpEvents();
   SDL_FlushEvent(SDL_MOUSEMOTION);
   // The size changes of the opening are measured already; a later one is
   // taken in the frame loop.
   SDL_FlushEvent(SDL_WINDOWEVENT);
   int width = 0, height = 0;
-  SDL_GetWindowSize(window, &width, &height);
+  SDL_GetWindowSize(device.window, &width, &height);
   Letterbox now = fitFrame(width, height);
-  if ((now.width != windowBox.width || now.height != windowBox.height) && !measureScreen(*this))
+  if ((now.width != device.windowBox.width || now.height != device.windowBox.height) && !measureScreen(device))
     return failOpen("cannot draw into the saver window");
-  nextFrameTime = Clock::now();
-  return &saverWindow;
+  device.pacing.due = clockNow();
+  return &device.saverWindow;
 }
 
-void* DisplayDevice::getSurfaceMemory() { return window != nullptr ? this : nullptr; }
-
 int32_t DisplayDevice::waitForVerticalBlank() {
-  std::this_thread::sleep_until(nextFrameTime);
-  frameStart = Clock::now();
+  // The refresh is waited for in the presentation where vsync holds; the
+  // sleep ends in time for it (see framePresented).
+  std::this_thread::sleep_until(
+      Clock::time_point(std::chrono::duration_cast<Clock::duration>(std::chrono::nanoseconds(display.pacing.due))));
+  waitEnded(display.pacing, clockNow());
   return 0;
 }
 
 void DisplayDevice::close() {
-  closeRenderer(*this);
-  if (window != nullptr) SDL_DestroyWindow(window);
-  window = nullptr;
-  if (opened) SDL_QuitSubSystem(SDL_INIT_VIDEO);
-  opened = false;
-  openDevice = nullptr;
+  closeRenderer(display);
+  if (display.window != nullptr) SDL_DestroyWindow(display.window);
+  display.window = nullptr;
+  if (display.opened) SDL_QuitSubSystem(SDL_INIT_VIDEO);
+  display.opened = false;
 }
 
-void presentFrame(void* screenMemory, const FrameBuffer& frame) {
-  if (screenMemory == nullptr) return;
-  DisplayDevice& device = *static_cast<DisplayDevice*>(screenMemory);
-  Clock::time_point start = Clock::now();
+void DisplayDevice::present(const FrameBuffer& frame) {
+  SdlDisplay& device = display;
+  if (device.window == nullptr) return;
+  Nanoseconds start = clockNow();
   if (device.renderer != nullptr) {
     SDL_UpdateTexture(device.texture, nullptr, frame.pixel, kWidth * 4);
     SDL_RenderClear(device.renderer);
@@ -309,25 +337,13 @@ void presentFrame(void* screenMemory, const FrameBuffer& frame) {
   } else {
     drawIntoSurface(device, frame);
   }
-  Clock::time_point end = Clock::now();
-  if (device.renderer != nullptr && end - start > device.refreshPeriod / 3) {
-    // The presentation waited for the refresh: vsync holds and sets the
-    // pace. The sleep ends early enough to reach the next refresh, and
-    // keeps the loop from running away should vsync stop holding.
-    constexpr auto kMargin = std::chrono::milliseconds(2);
-    device.nextFrameTime = std::max(end + device.refreshPeriod / 2, device.frameStart + device.refreshPeriod - kMargin);
-  } else {
-    // No vsync (the window surface, a virtual X server): one period apart.
-    device.nextFrameTime += device.refreshPeriod;
-    // Far behind (a stall): start afresh rather than catch up in a burst.
-    if (device.nextFrameTime < end - device.refreshPeriod) device.nextFrameTime = end;
-  }
+  framePresented(device.pacing, start, clockNow(), device.renderer != nullptr);
 }
 
 void pumpDisplayEvents() {
-  if (openDevice == nullptr) return;
+  if (!display.opened) return;
   SDL_Event event;
-  while (SDL_PollEvent(&event)) translateEvent(*openDevice, event);
+  while (SDL_PollEvent(&event)) translateEvent(display, event);
 }
 
 void hideCursor() {

@@ -5,7 +5,6 @@
 #include <cstdio>
 #include <cstring>
 
-#include "display_device.h"
 #include "render/pictures.h"
 #include "render/shade.h"
 #include "settings/settings.h"
@@ -18,7 +17,6 @@ FakePlatform fake;
 namespace {
 
 char saverWindowObject, ownerWindowObject, dialogWindowObject;
-char surfaceObject;
 
 void record(const std::string& call) { fake.calls.push_back(call); }
 
@@ -78,11 +76,6 @@ WindowHandle DisplayDevice::open(InstanceHandle, WindowProc windowProc, const ch
   return fake.openSucceeds ? fakeSaverWindow() : nullptr;
 }
 
-void* DisplayDevice::getSurfaceMemory() {
-  record("getSurfaceMemory");
-  return fake.openSucceeds ? &surfaceObject : nullptr;
-}
-
 int32_t DisplayDevice::waitForVerticalBlank() {
   record("wait");
   return 0;
@@ -90,10 +83,9 @@ int32_t DisplayDevice::waitForVerticalBlank() {
 
 void DisplayDevice::close() { record("close"); }
 
-void presentFrame(void* screenMemory, const FrameBuffer& frame) {
+void DisplayDevice::present(const FrameBuffer& frame) {
   record("present");
-  fake.frames.push_back(
-      PresentedFrame{cycleState.cycleCounter, frameMatchesShading(frame), frameBorderBlack(frame), screenMemory});
+  fake.frames.push_back(PresentedFrame{cycleState.cycleCounter, frameMatchesShading(frame), frameBorderBlack(frame)});
   fake.framesPresented += 1;
   if (fake.framesPresented > fake.frameLimit) {
     ADD_FAILURE() << "the frame loop did not end";

@@ -17,7 +17,6 @@ struct PresentedFrame {
   int16_t cycleCounter;  // the cross-fade's position when the frame was shown
   bool matchesShading;   // equal to a fresh shading of the inputs as they stand
   bool borderBlack;      // row 0, row 383, column 0 and column 511 all 0
-  void* screenMemory;    // as presentFrame received it
 };
 
 struct FakePlatform {

@@ -1,11 +1,16 @@
 // The display-free parts of the Linux port: where the frame stands on the
-// screen, how pointer positions map back to it, and the key codes.
+// screen, how pointer positions map back to it, the key codes, and where
+// kelvo.ini lives.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <optional>
 #include <ostream>
+#include <string>
 
 #include "shell/linux/letterbox.h"
 #include "shell/linux/virtual_keys.h"
+#include "shell/settings_directory.h"
 #include "sim/grid.h"
 
 namespace {
@@ -88,5 +93,61 @@ INSTANTIATE_TEST_SUITE_P(
                     // A Cyrillic letter: named by the Latin letter of its place.
                     KeyCase{0x0444, SDL_SCANCODE_A, 0x41}, KeyCase{0x0446, SDL_SCANCODE_W, 0x57},
                     KeyCase{SDLK_UNKNOWN, SDL_SCANCODE_UNKNOWN, 0xFF}));
+
+// The environment variables the settings directory comes from, each unset
+// (nullptr), empty or set.
+struct DirectoryCase {
+  const char* override;
+  const char* configHome;
+  const char* home;
+  const char* directory;
+};
+
+void PrintTo(const DirectoryCase& c, std::ostream* out) {
+  auto show = [](const char* value) {
+    return value == nullptr ? std::string("unset") : "'" + std::string(value) + "'";
+  };
+  *out << "KELVO_SETTINGS_DIR " << show(c.override) << ", XDG_CONFIG_HOME " << show(c.configHome) << ", HOME "
+       << show(c.home);
+}
+
+class SettingsDirectoryTest : public testing::TestWithParam<DirectoryCase> {
+ protected:
+  static constexpr const char* kNames[] = {"KELVO_SETTINGS_DIR", "XDG_CONFIG_HOME", "HOME"};
+  void SetUp() override {
+    for (int i = 0; i < 3; ++i) {
+      const char* value = std::getenv(kNames[i]);
+      saved[i] = value == nullptr ? std::nullopt : std::optional<std::string>(value);
+    }
+  }
+  void TearDown() override {
+    for (int i = 0; i < 3; ++i) set(kNames[i], saved[i] ? saved[i]->c_str() : nullptr);
+  }
+  static void set(const char* name, const char* value) {
+    if (value == nullptr) {
+      unsetenv(name);
+    } else {
+      setenv(name, value, 1);
+    }
+  }
+  std::optional<std::string> saved[3];
+};
+
+TEST_P(SettingsDirectoryTest, OverrideThenConfigHomeThenHomesConfigFolder) {
+  set("KELVO_SETTINGS_DIR", GetParam().override);
+  set("XDG_CONFIG_HOME", GetParam().configHome);
+  set("HOME", GetParam().home);
+  EXPECT_EQ(findSettingsDirectory(), GetParam().directory);
+}
+
+INSTANTIATE_TEST_SUITE_P(Linux, SettingsDirectoryTest,
+                         testing::Values(DirectoryCase{"/k", "/x", "/h", "/k"},
+                                         DirectoryCase{"/k", nullptr, nullptr, "/k"},
+                                         // An empty variable counts as unset.
+                                         DirectoryCase{"", "/x", "/h", "/x/kelvo"}, DirectoryCase{nullptr, "/x", "/h", "/x/kelvo"},
+                                         DirectoryCase{nullptr, nullptr, "/h", "/h/.config/kelvo"},
+                                         DirectoryCase{nullptr, "", "/h", "/h/.config/kelvo"},
+                                         // Neither: no directory, and no settings file.
+                                         DirectoryCase{nullptr, nullptr, nullptr, ""}, DirectoryCase{"", "", "", ""}));
 
 }  // namespace

@@ -146,16 +146,12 @@ TEST_F(ShellTest, SetupOpensOnTheStoredChoice) {
 TEST_F(ShellTest, RunOrderFromSetUpToTearDown) {
   fake.arrivals[1] = {quitMessage(7)};
   EXPECT_EQ(runSaver(nullptr), 7);
-  EXPECT_EQ(fake.calls, (Calls{"hideCursor", "open k.e.l.v.o 512x384x32", "getSurfaceMemory",  //
-                               "wait", "present", "peek none",                                 //
-                               "wait", "present", "peek 0x0012", "dispatch 0x0012",            //
+  EXPECT_EQ(fake.calls, (Calls{"hideCursor", "open k.e.l.v.o 512x384x32",            //
+                               "wait", "present", "peek none",                       //
+                               "wait", "present", "peek 0x0012", "dispatch 0x0012",  //
                                "close"}));
   EXPECT_EQ(quitRequested, 1);
-  for (const PresentedFrame& frame : fake.frames) {
-    EXPECT_TRUE(frame.borderBlack);
-    EXPECT_EQ(frame.screenMemory, fake.frames.front().screenMemory);
-    EXPECT_NE(frame.screenMemory, nullptr);
-  }
+  for (const PresentedFrame& frame : fake.frames) EXPECT_TRUE(frame.borderBlack);
   // Everything the run took is given back.
   EXPECT_EQ(frameBuffer, nullptr);
   EXPECT_EQ(backgroundImage, nullptr);
@@ -167,7 +163,7 @@ TEST_F(ShellTest, FailedOpenGivesNoFrameAndReturnsZero) {
   fake.openSucceeds = false;
   fake.arrivals[0] = {toSaver(kWmKeyDown, 'A')};
   EXPECT_EQ(runSaver(nullptr), 0);
-  EXPECT_EQ(fake.calls, (Calls{"hideCursor", "open k.e.l.v.o 512x384x32", "getSurfaceMemory", "close"}));
+  EXPECT_EQ(fake.calls, (Calls{"hideCursor", "open k.e.l.v.o 512x384x32", "close"}));
   EXPECT_EQ(frameBuffer, nullptr);
   EXPECT_EQ(backgroundImage, nullptr);
   EXPECT_EQ(fields.current, nullptr);

@@ -3,7 +3,7 @@
 # that every Windows has.
 cmake_minimum_required(VERSION 3.25)
 
-set(system_dlls kernel32.dll user32.dll gdi32.dll ddraw.dll msvcrt.dll advapi32.dll)
+set(system_dlls kernel32.dll user32.dll gdi32.dll ddraw.dll winmm.dll msvcrt.dll advapi32.dll)
 set(failed FALSE)
 foreach(program IN LISTS PROGRAMS)
   execute_process(COMMAND ${OBJDUMP} -p ${program} OUTPUT_VARIABLE dump RESULT_VARIABLE result)

@@ -1,17 +1,17 @@
 // The copy of a frame onto the screen surface, at the pitch DirectDraw gives
 // for 512 x 384 x 32 and at a padded one.
+#include "shell/win32/frame_copy.h"
+
 #include <gtest/gtest.h>
 
 #include <cstring>
 #include <vector>
 
-#include "display_device.h"
-
 namespace {
 
 constexpr uint8_t kUntouched = 0xAB;
 
-class PresentFrameTest : public ::testing::TestWithParam<long> {
+class CopyFrameAtPitchTest : public ::testing::TestWithParam<long> {
  protected:
   void SetUp() override {
     // Every pixel different, so a shifted or missing row shows.
@@ -20,11 +20,11 @@ class PresentFrameTest : public ::testing::TestWithParam<long> {
   FrameBuffer frame;
 };
 
-TEST_P(PresentFrameTest, EveryPixelLandsAtItsScreenPositionAndNothingElseIsWritten) {
+TEST_P(CopyFrameAtPitchTest, EveryPixelLandsAtItsScreenPositionAndNothingElseIsWritten) {
   long pitch = GetParam();
   // One row of slack behind the surface catches a copy that runs long.
   std::vector<uint8_t> surface(static_cast<size_t>(pitch) * (kHeight + 1), kUntouched);
-  presentFrameAtPitch(surface.data(), pitch, frame);
+  copyFrameAtPitch(surface.data(), pitch, frame);
   for (int y = 0; y < kHeight; ++y) {
     const uint8_t* row = surface.data() + static_cast<size_t>(y) * pitch;
     ASSERT_EQ(0, std::memcmp(row, frame.pixel + y * kWidth, kWidth * 4)) << "row " << y;
@@ -33,7 +33,7 @@ TEST_P(PresentFrameTest, EveryPixelLandsAtItsScreenPositionAndNothingElseIsWritt
   for (long x = 0; x < pitch; ++x) ASSERT_EQ(kUntouched, surface[static_cast<size_t>(pitch) * kHeight + x]);
 }
 
-INSTANTIATE_TEST_SUITE_P(Pitches, PresentFrameTest, ::testing::Values(2048L, 2048L + 64, 4096L));
+INSTANTIATE_TEST_SUITE_P(Pitches, CopyFrameAtPitchTest, ::testing::Values(2048L, 2048L + 64, 4096L));
 
 TEST(CopyFrameTest, CopiesExactlyTheGivenBlocks) {
   std::vector<uint8_t> source(64), destination(72, kUntouched);
