@@ -5,18 +5,8 @@
 
 #include "settings/settings.h"
 #include "shell/linux/command_line.h"
+#include "shell/linux/linux_platform.h"
 #include "shell/shell.h"
-
-namespace {
-
-// The saver drawing into a window that another program owns, or into the
-// root window (kRootWindow).
-int runInWindow(uint32_t) {
-  std::fputs("kelvo: drawing into another program's window (--root, --window-id) is not built yet\n", stderr);
-  return 1;
-}
-
-}  // namespace
 
 int main(int argc, char** argv) {
   CommandLine commandLine = parseCommandLine(argc, argv, std::getenv("XSCREENSAVER_WINDOW"));
@@ -29,6 +19,10 @@ int main(int argc, char** argv) {
   }
   // Only the saver's set-up reads it; the setup dialog keeps to the file.
   runBackground = commandLine.background;
-  if (commandLine.action == ProgramAction::hostedSaver) return runInWindow(commandLine.window);
+  if (commandLine.action == ProgramAction::hostedSaver) {
+    // The same saver run, drawn into a window that another program owns.
+    drawIntoWindow(commandLine.window);
+    return hostedRunExitStatus(runSaver(nullptr));
+  }
   return runProgram(nullptr, commandLine.windowsCommandLine.c_str());
 }

@@ -1,6 +1,6 @@
 // The display-free parts of the Linux port: where the frame stands on the
-// screen, how pointer positions map back to it, the key codes, and where
-// kelvo.ini lives.
+// screen, how pointer positions map back to it, the key codes, where
+// kelvo.ini lives, and which of SDL's video drivers the saver asks for.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -9,6 +9,7 @@
 #include <string>
 
 #include "shell/linux/letterbox.h"
+#include "shell/linux/video_driver.h"
 #include "shell/linux/virtual_keys.h"
 #include "shell/settings_directory.h"
 #include "sim/grid.h"
@@ -144,10 +145,51 @@ INSTANTIATE_TEST_SUITE_P(Linux, SettingsDirectoryTest,
                          testing::Values(DirectoryCase{"/k", "/x", "/h", "/k"},
                                          DirectoryCase{"/k", nullptr, nullptr, "/k"},
                                          // An empty variable counts as unset.
-                                         DirectoryCase{"", "/x", "/h", "/x/kelvo"}, DirectoryCase{nullptr, "/x", "/h", "/x/kelvo"},
+                                         DirectoryCase{"", "/x", "/h", "/x/kelvo"},
+                                         DirectoryCase{nullptr, "/x", "/h", "/x/kelvo"},
                                          DirectoryCase{nullptr, nullptr, "/h", "/h/.config/kelvo"},
                                          DirectoryCase{nullptr, "", "/h", "/h/.config/kelvo"},
                                          // Neither: no directory, and no settings file.
                                          DirectoryCase{nullptr, nullptr, nullptr, ""}, DirectoryCase{"", "", "", ""}));
+
+// The values of DISPLAY, WAYLAND_DISPLAY and SDL_VIDEODRIVER (null: unset).
+struct DriverCase {
+  const char* display;
+  const char* waylandDisplay;
+  const char* askedDriver;
+  const char* driver;  // null: SDL_VIDEODRIVER's choice, or nothing to open
+  bool opens;
+};
+
+void PrintTo(const DriverCase& c, std::ostream* out) {
+  auto show = [](const char* value) {
+    return value == nullptr ? std::string("unset") : "'" + std::string(value) + "'";
+  };
+  *out << "DISPLAY " << show(c.display) << ", WAYLAND_DISPLAY " << show(c.waylandDisplay) << ", SDL_VIDEODRIVER "
+       << show(c.askedDriver);
+}
+
+class VideoDriverTest : public testing::TestWithParam<DriverCase> {};
+
+TEST_P(VideoDriverTest, X11UnlessAnotherDriverIsAskedFor) {
+  const DriverCase& c = GetParam();
+  VideoDriverChoice choice = chooseVideoDriver(c.display, c.waylandDisplay, c.askedDriver);
+  EXPECT_EQ(choice.driver == nullptr ? std::string("none") : choice.driver,
+            c.driver == nullptr ? std::string("none") : c.driver);
+  EXPECT_EQ(choice.problem == nullptr, c.opens) << (choice.problem ? choice.problem : "");
+}
+
+INSTANTIATE_TEST_SUITE_P(Linux, VideoDriverTest,
+                         testing::Values(DriverCase{":0", nullptr, nullptr, "x11", true},
+                                         // XWayland: X11, not SDL's own Wayland driver.
+                                         DriverCase{":0", "wayland-0", nullptr, "x11", true},
+                                         // Wayland alone: nothing, unless SDL's driver is asked for.
+                                         DriverCase{nullptr, "wayland-0", nullptr, nullptr, false},
+                                         DriverCase{"", "wayland-0", nullptr, nullptr, false},
+                                         DriverCase{nullptr, "wayland-0", "wayland", nullptr, true},
+                                         DriverCase{":0", "wayland-0", "wayland", nullptr, true},
+                                         DriverCase{nullptr, nullptr, nullptr, nullptr, false},
+                                         DriverCase{"", "", "", nullptr, false},
+                                         DriverCase{nullptr, nullptr, "kmsdrm", nullptr, true}));
 
 }  // namespace
