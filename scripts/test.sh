@@ -2,9 +2,10 @@
 # Installs what is missing, builds every configuration and runs every test:
 # unit tests (optimised, and again under AddressSanitizer and
 # UndefinedBehaviorSanitizer), frame determinism across builds, the
-# reference-model comparison, the Linux saver end to end under Xvfb, and the
-# Windows saver under Wine. Ends with one line "N passed, M failed" counting
-# the stages.
+# reference-model comparison, the Linux saver end to end under Xvfb (on its
+# own, in another program's window, under the xscreensaver daemon), the
+# Debian package, and the Windows saver under Wine. Ends with one line
+# "N passed, M failed" counting the stages.
 set -uo pipefail
 cd "$(dirname "$0")/.."
 
@@ -49,8 +50,10 @@ if [ -x tests/reference/compare.sh ]; then
 fi
 if [ -x tests/e2e/linux/run.sh ]; then
   stage "Linux saver end to end" tests/e2e/linux/run.sh build
+  stage "Linux saver in another program's window" tests/e2e/linux/hosted.sh build
+  stage "Linux saver under the xscreensaver daemon" tests/e2e/linux/daemon.sh build
 fi
-stage "Linux package: files, lintian, unpacked program" tests/package/run.sh build
+stage "Linux package: files, lintian, unpacked program, installed under xscreensaver" tests/package/run.sh build
 if [ -x tests/wine/run.sh ]; then
   stage "Windows build" build windows-i686
   stage "Windows saver under Wine" tests/wine/run.sh build build-win32

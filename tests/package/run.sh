@@ -1,11 +1,14 @@
 #!/bin/bash
 # Builds the Debian package of the Linux saver from a build tree and checks
 # it: the files at their places, lintian without errors, the files' own
-# checkers, and the program unpacked into a scratch root.
+# checkers, the program unpacked into a scratch root, and the package
+# installed for real and run by the xscreensaver daemon, then removed again.
 # Usage: run.sh BUILD_DIR   (a configured build tree holding the kelvo binary)
 # Needs: cmake (cpack), dpkg-dev, lintian, libxml2-utils, desktop-file-utils,
-# mandoc, man-db. Prints one line per case and "N passed, M failed" at the
-# end; exits non-zero when any case failed.
+# mandoc, man-db; for the installed case root (or sudo without a password)
+# and what tests/e2e/linux/daemon.sh needs. Prints one line per case (SKIP
+# for one that cannot run here) and "N passed, M failed" at the end; exits
+# non-zero when any case failed.
 set -u
 
 if [ $# -ne 1 ] || [ ! -x "$1/kelvo" ] || [ ! -f "$1/CPackConfig.cmake" ]; then
@@ -13,20 +16,33 @@ if [ $# -ne 1 ] || [ ! -x "$1/kelvo" ] || [ ! -f "$1/CPackConfig.cmake" ]; then
   exit 2
 fi
 BUILD=$(cd "$1" && pwd)
+HERE=$(cd "$(dirname "$0")" && pwd)
 for tool in cpack dpkg-deb dpkg-shlibdeps lintian xmllint desktop-file-validate mandoc lexgrog; do
   command -v "$tool" > /dev/null || { echo "missing tool: $tool" >&2; exit 2; }
 done
 
 WORK=$(mktemp -d /tmp/kelvo-package-XXXXXX)
-trap 'rm -rf "$WORK"' EXIT
+INSTALLED=false
+sudo=()
+if [ "$(id -u)" != 0 ]; then sudo=(sudo -n); fi
+# The package comes off the machine again however the script ends.
+remove_package() {
+  [ "$INSTALLED" = true ] || return 0
+  INSTALLED=false
+  "${sudo[@]}" dpkg --purge kelvo > "$WORK/remove.log" 2>&1 || { cat "$WORK/remove.log"; return 1; }
+}
+trap 'remove_package; rm -rf "$WORK"' EXIT
+trap 'exit 130' INT TERM HUP PIPE
 passed=0
 failed=0
 
 # run_case NAME FUNCTION: FUNCTION prints why it failed and returns non-zero.
+# It runs in this shell, so that the exit trap knows what it installed.
 run_case() {
   local reason status
-  reason=$("$2" 2>&1)
+  "$2" > "$WORK/reason" 2>&1
   status=$?
+  reason=$(cat "$WORK/reason")
   if [ $status -eq 0 ]; then
     echo "PASS $1"
     passed=$((passed + 1))
@@ -137,6 +153,34 @@ manual_page_valid() {
   done
 }
 
+# Installed for real and run by the daemon as a user sets it up, with
+# "kelvo --root" on its programs line, then removed.
+installed_package_runs_under_xscreensaver() {
+  "${sudo[@]}" dpkg -i "$DEB" > "$WORK/install.log" 2>&1 || { INSTALLED=true; cat "$WORK/install.log"; return 1; }
+  INSTALLED=true
+  [ "$(dpkg-query -W -f='${Version}' kelvo)" = "$VERSION" ] || { echo "kelvo $VERSION is not what dpkg has"; return 1; }
+  [ "$(command -v kelvo)" = /usr/bin/kelvo ] || { echo "kelvo on the path: $(command -v kelvo)"; return 1; }
+  "$HERE/../e2e/linux/daemon.sh" --installed > "$WORK/daemon.log" 2>&1
+  local status=$?
+  sed 's/^/  installed: /' "$WORK/daemon.log"
+  remove_package || return 1
+  [ $status = 0 ] || return 1
+  ! dpkg-query -W -f='${Status}\n' kelvo 2> /dev/null | grep -q 'installed' ||
+    { echo "still known to dpkg: $(dpkg-query -W -f='${Status}' kelvo)"; return 1; }
+  [ ! -e /usr/libexec/xscreensaver/kelvo ] && [ ! -e /usr/bin/kelvo ] || { echo "files left behind"; return 1; }
+}
+
+# Why the installed case cannot run here; nothing when it can.
+installed_case_blocker() {
+  if [ "${#sudo[@]}" -gt 0 ] && ! sudo -n true 2> /dev/null; then
+    echo "installing needs root or sudo without a password"
+  elif ! command -v xscreensaver > /dev/null; then
+    echo "xscreensaver is not installed (scripts/install-deps.sh test installs it)"
+  elif dpkg-query -W -f='${Status}' kelvo 2> /dev/null | grep -q 'installed'; then
+    echo "a kelvo package is installed on this machine already; it is not replaced"
+  fi
+}
+
 run_case builds_package builds_package
 if [ -f "$DEB" ]; then
   run_case files_at_their_places files_at_their_places
@@ -148,6 +192,12 @@ if [ -f "$DEB" ]; then
   run_case settings_tool_file_fits_the_program settings_tool_file_fits_the_program
   run_case desktop_entry_valid desktop_entry_valid
   run_case manual_page_valid manual_page_valid
+  blocker=$(installed_case_blocker)
+  if [ -z "$blocker" ]; then
+    run_case installed_package_runs_under_xscreensaver installed_package_runs_under_xscreensaver
+  else
+    echo "SKIP installed_package_runs_under_xscreensaver: $blocker"
+  fi
 fi
 
 echo "$passed passed, $failed failed"

@@ -31,13 +31,13 @@ cleanup() {
 trap cleanup EXIT
 trap 'exit 130' INT TERM HUP PIPE
 
-# Displays of our own, on the first free numbers of these: a 4:3 screen, and
-# a wide one to see the black bars. Without -noreset the server resets when
+# Displays of our own, on the first free numbers from :110: a 4:3 screen,
+# and a wide one to see the black bars. Without -noreset the server resets when
 # its last client leaves, and a connection made meanwhile is refused.
 XVFB_PIDS=""
 start_xvfb() {
   local size=$1 number
-  for number in 97 98 100 101 102 103 104 105 106 107 108 109; do
+  for number in $(seq 110 199); do
     [ -e "/tmp/.X$number-lock" ] || [ -e "/tmp/.X11-unix/X$number" ] && continue
     Xvfb ":$number" -screen 0 "${size}x24" -nolisten tcp -noreset > "$WORK/xvfb-$number.log" 2>&1 &
     local pid=$!
@@ -261,6 +261,17 @@ saver_never_spins() {
   wait_exit 5 && [ "$EXIT" = 32 ] || { echo "space gave exit $EXIT"; return 1; }
 }
 
+# Xvfb offers no GPU (no DRI3 or DRI2): the saver draws on the CPU without
+# mapping Mesa's OpenGL and LLVM first.
+saver_maps_no_opengl_without_a_gpu() {
+  start_saver || return 1
+  local maps
+  maps=$(awk '{print $6}' "/proc/$APP_PID/maps" | grep -E 'libGL|libEGL|libOpenGL|LLVM|gallium|_dri\.so' | sort -u)
+  [ -z "$maps" ] || { echo "mapped: $maps"; return 1; }
+  xdo key space
+  wait_exit 5 && [ "$EXIT" = 32 ] || { echo "space gave exit $EXIT"; return 1; }
+}
+
 # other_letter_ends_at_once ARGS...
 other_letter_ends_at_once() {
   local start=$SECONDS
@@ -431,6 +442,7 @@ run_case mouse_button_ends_saver mouse_button_ends_saver
 run_case small_move_keeps_saver_far_move_ends_it small_move_keeps_saver_far_move_ends_it
 run_case terminate_signal_ends_saver terminate_signal_ends_saver
 run_case saver_never_spins saver_never_spins
+run_case saver_maps_no_opengl_without_a_gpu saver_maps_no_opengl_without_a_gpu
 run_case preview_ends_at_once preview_ends_at_once
 run_case password_ends_at_once password_ends_at_once
 run_case saver_without_display saver_without_display
