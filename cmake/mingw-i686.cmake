@@ -3,4 +3,5 @@
 # -mfpmath=sse for this processor, so that doubles are true doubles.
 set(CMAKE_SYSTEM_PROCESSOR i686)
 set(KELVO_MINGW_TRIPLET i686-w64-mingw32)
+set(KELVO_WINE_LOADER_NAME wine)
 include(${CMAKE_CURRENT_LIST_DIR}/mingw-common.cmake)

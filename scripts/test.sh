@@ -4,33 +4,47 @@
 # UndefinedBehaviorSanitizer), frame determinism across builds, the
 # reference-model comparison, the Linux saver end to end under Xvfb (on its
 # own, in another program's window, under the xscreensaver daemon), the
-# Debian package, and the Windows saver under Wine. Ends with one line
-# "N passed, M failed" counting the stages.
+# Debian package, and the Windows saver under Wine: the 32-bit build where
+# this machine runs 32-bit programs, else the 64-bit build, with the 32-bit
+# harness skipped. Ends with one line "N passed, M failed, K skipped"
+# counting the stages.
 set -uo pipefail
 cd "$(dirname "$0")/.."
+source tests/lib/testing.sh
 
-scripts/install-deps.sh test || { echo "could not install the packages the tests need"; echo "0 passed, 1 failed"; exit 1; }
+scripts/install-deps.sh test || {
+  fail "installing the packages the tests need" "scripts/install-deps.sh test failed"
+  closing_line
+  exit 1
+}
 
-passed=0 failed=0 failures=()
 stage() {  # name command...
   local name=$1
   shift
   echo
   echo "=== $name"
-  local start=$SECONDS
-  if "$@"; then
-    passed=$((passed + 1))
-    echo "=== $name: passed ($((SECONDS - start)) s)"
+  local start=$SECONDS status
+  "$@"
+  status=$?
+  if [ $status -eq 0 ]; then
+    pass "$name ($((SECONDS - start)) s)"
   else
-    failed=$((failed + 1))
-    failures+=("$name")
-    echo "=== $name: FAILED ($((SECONDS - start)) s)"
+    fail "$name" "exit code $status after $((SECONDS - start)) s"
   fi
 }
 
 build() {  # preset
   cmake --preset "$1" >/dev/null && cmake --build --preset "$1"
 }
+
+# Whether the 32-bit Windows build can be run here, decided once.
+if find_wine i386; then
+  wine32_problem=
+  echo "Windows: 32-bit programs run here ($wine: $wine_version), so the i686 build is tested under Wine"
+else
+  wine32_problem=$wine_problem
+  echo "Windows: $wine32_problem, so the x86-64 build is tested under 64-bit Wine and the i686 one only built"
+fi
 
 stage "native build" build default
 stage "unit tests" ctest --preset default
@@ -55,11 +69,18 @@ if [ -x tests/e2e/linux/run.sh ]; then
 fi
 stage "Linux package: files, lintian, unpacked program, installed under xscreensaver" tests/package/run.sh build
 if [ -x tests/wine/run.sh ]; then
-  stage "Windows build" build windows-i686
-  stage "Windows saver under Wine" tests/wine/run.sh build build-win32
+  # Built everywhere: cross-compiling needs no 32-bit kernel.
+  stage "Windows build, i686" build windows-i686
+  if [ -z "$wine32_problem" ]; then
+    stage "Windows saver under Wine, i686" tests/wine/run.sh build build-win32
+  else
+    echo
+    skip "Windows saver under Wine, i686 (unit tests, frames equal to Linux's, saver, setup dialog)" \
+      "$wine32_problem"
+    stage "Windows build, x86-64" build windows-x86_64
+    stage "Windows saver under Wine, x86-64" tests/wine/run.sh build build-win64
+  fi
 fi
 
 echo
-if [ ${#failures[@]} -gt 0 ]; then printf 'failed: %s\n' "${failures[@]}"; fi
-echo "$passed passed, $failed failed"
-[ "$failed" -eq 0 ]
+closing_line

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# Runs the 32-bit Windows build under Wine and checks it as a user of the
-# screen saver would see it:
+# Runs the Windows build under Wine and checks it as a user of the screen
+# saver would see it:
 #   - the unit tests, through ctest and the cross-compiling emulator;
 #   - the frames of kelvo-frames.exe against the native build's, bit for bit;
 #   - the resources the program carries (name, icon, setup dialog template);
@@ -11,60 +11,73 @@
 #   - kelvo.scr /c, worked by kelvo-setup-driver.exe, and the settings file
 #     it leaves in the Windows directory.
 #
-# usage: tests/wine/run.sh NATIVE_BUILD_DIR WIN32_BUILD_DIR
+# usage: tests/wine/run.sh NATIVE_BUILD_DIR WINDOWS_BUILD_DIR
 #
-# Needs wine (with wine32), Xvfb, xdotool and ImageMagick. Everything runs in
-# a fresh Wine prefix under a temporary directory, on X displays :95 and :96
-# of its own; all of it is removed again at the end. Prints one line per case
-# and "N passed, M failed"; exits non-zero when a case failed.
+# The Windows build may be the 32-bit one (build-win32, run by 32-bit Wine in
+# a win32 prefix) or the 64-bit one (build-win64, 64-bit Wine, win64 prefix):
+# the processor kelvo.scr is built for decides, and everything else is the
+# same for both. Needs Wine for that processor, Xvfb, xdotool, xdpyinfo and
+# ImageMagick. Everything runs in a fresh Wine prefix under a temporary
+# directory, on two private X displays; all of it is removed again at the
+# end. Prints one line per case and "N passed, M failed, K skipped"; exits
+# non-zero when a case failed, and with 2, after the log that tells why, when
+# the run could not be set up.
 set -u
+# shellcheck source=tests/lib/testing.sh
+source "$(dirname "$(realpath "$0")")/../lib/testing.sh"
 
 if [[ $# -ne 2 ]]; then
-  echo "usage: $0 NATIVE_BUILD_DIR WIN32_BUILD_DIR" >&2
+  echo "usage: $0 NATIVE_BUILD_DIR WINDOWS_BUILD_DIR" >&2
   exit 2
 fi
 native_dir=$(realpath "$1")
 win_dir=$(realpath "$2")
 here=$(dirname "$(realpath "$0")")
 
-for tool in wine wineserver wineboot Xvfb xdotool import convert compare timeout ctest od; do
-  command -v "$tool" >/dev/null || { echo "missing tool: $tool" >&2; exit 2; }
-done
+need_tools wineserver Xvfb xdotool xdpyinfo import convert compare timeout ctest od
 for file in "$native_dir/kelvo-frames" "$win_dir/kelvo.scr" "$win_dir/kelvo-frames.exe" \
   "$win_dir/kelvo-setup-driver.exe"; do
   [[ -f $file ]] || { echo "missing $file (build both trees first)" >&2; exit 2; }
 done
-for display in 95 96; do
-  if [[ -e /tmp/.X$display-lock ]]; then
-    echo "X display :$display is in use" >&2
-    exit 2
-  fi
-done
 
-work=$(mktemp -d /tmp/kelvo-wine.XXXXXX)
-export WINEPREFIX=$work/prefix WINEARCH=win32 WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
-xvfb_pids=()
+# The processor a Windows program is built for, from the machine field of its
+# PE header: i386, x86-64, or what else the file holds. The header's offset
+# is a little-endian word, as od reads it on x86.
+pe_machine() {
+  local header machine
+  header=$(od -An -tu4 -j60 -N4 "$1" | tr -d ' ')
+  if [[ $(od -An -tx1 -j"${header:-0}" -N4 "$1" 2>/dev/null | tr -d ' ') != 50450000 ]]; then
+    echo "no PE header"
+    return
+  fi
+  machine=$(od -An -tx1 -j$((header + 4)) -N2 "$1" | tr -d ' ')
+  case $machine in
+    4c01) echo i386 ;;
+    6486) echo x86-64 ;;
+    *) echo "machine field $machine" ;;
+  esac
+}
+
+processor=$(pe_machine "$win_dir/kelvo.scr")
+case $processor in
+  i386) wine_arch=win32 ;;
+  x86-64) wine_arch=win64 ;;
+  *) echo "$win_dir/kelvo.scr: not a program for i386 or x86-64 ($processor)" >&2; exit 2 ;;
+esac
+find_wine "$processor" || { echo "cannot run $win_dir/kelvo.scr: $wine_problem" >&2; exit 2; }
+echo "$processor build, run by $wine ($wine_version) in a $wine_arch prefix"
+
+begin_testing wine
+export WINEPREFIX=$work/prefix WINEARCH=$wine_arch WINELOADER=$wine WINEDEBUG=-all \
+  WINEDLLOVERRIDES="mscoree,mshtml="
 saver_pid=
 
-cleanup() {
-  [[ -n $saver_pid ]] && kill "$saver_pid" 2>/dev/null
+stop_programs() {
+  if [[ -n $saver_pid ]]; then
+    kill "$saver_pid" 2>/dev/null
+    wait "$saver_pid" 2>/dev/null
+  fi
   timeout 20 wineserver -k 2>/dev/null
-  for pid in "${xvfb_pids[@]}"; do kill "$pid" 2>/dev/null; done
-  wait 2>/dev/null
-  rm -rf "$work"
-}
-trap cleanup EXIT
-trap 'exit 130' INT TERM
-
-passed=0
-failed=0
-pass() {
-  echo "PASS $1"
-  passed=$((passed + 1))
-}
-fail() {
-  echo "FAIL $1: $2"
-  failed=$((failed + 1))
 }
 
 # Z: is the root of the Linux file system in every Wine prefix.
@@ -77,45 +90,44 @@ now() { date +%s.%N; }
 seconds_since() { awk -v start="$1" -v end="$(now)" 'BEGIN { printf "%.1f", end - start }'; }
 less_than() { awk -v a="$1" -v b="$2" 'BEGIN { exit !(a < b) }'; }
 
-# -noreset: otherwise the server resets whenever its last client leaves, and
-# the pointer position set by xdotool is lost before the saver starts.
-start_xvfb() {
-  Xvfb ":$1" -screen 0 1024x768x24 -wr -noreset -nolisten tcp >"$work/xvfb$1.log" 2>&1 &
-  xvfb_pids+=($!)
-  for _ in $(seq 100); do
-    DISPLAY=":$1" xdotool getmouselocation >/dev/null 2>&1 && return 0
-    sleep 0.1
-  done
-  echo "Xvfb :$1 did not start" >&2
-  exit 2
-}
-
-# The exit code of a wine run that must end by itself within the limit.
+# The exit code of a Wine run that must end by itself within the limit.
 run_wine() {
   local limit=$1
   shift
-  timeout -k 5 "$limit" wine "$@"
+  timeout -k 5 "$limit" "$wine" "$@"
 }
 
-start_xvfb 95
-start_xvfb 96
+# setup_step NAME LIMIT ARGS...: one Wine step of setting up the run, its
+# output kept in a log of its own; when it fails, that log, and the run ends.
+setup_step() {
+  local limit=$2 log=$work/logs/$1.log code
+  shift 2
+  run_wine "$limit" "$@" >"$log" 2>&1
+  code=$?
+  [[ $code -eq 0 ]] && return
+  echo "setting up Wine failed: $wine $* gave exit code $code; its output:" >&2
+  cat "$log" >&2
+  exit 2
+}
+
+# The white root window (-wr) shows where the saver's screen ends.
+start_xvfb 1024x768 -wr
+desktop_display=$xvfb_display
+start_xvfb 1024x768 -wr
+plain_display=$xvfb_display
 mkdir -p "$work/logs"
 windows_dir=$WINEPREFIX/drive_c/windows
 ini=$windows_dir/kelvo.ini
 
 # A fresh prefix. Its first start is the slow part of the whole run.
 started=$(now)
-if ! DISPLAY=:96 timeout 600 wineboot -i >"$work/logs/wineboot.log" 2>&1; then
-  echo "wineboot failed:" >&2
-  cat "$work/logs/wineboot.log" >&2
-  exit 2
-fi
-DISPLAY=:96 wine reg add 'HKCU\Software\Wine\Direct3D' /v renderer /d gdi /f >/dev/null
+export DISPLAY=$plain_display
+setup_step wineboot 600 wineboot -i
+setup_step renderer 60 reg add 'HKCU\Software\Wine\Direct3D' /v renderer /d gdi /f
 timeout 60 wineserver -w
 echo "prefix ready in $(seconds_since "$started") s"
 
 # --- Without a virtual desktop the mode switch fails ------------------------
-export DISPLAY=:96
 started=$(now)
 run_wine 30 "$win_dir/kelvo.scr" /s
 code=$?
@@ -129,9 +141,9 @@ timeout 60 wineserver -k
 timeout 60 wineserver -w
 
 # --- Everything else on a virtual desktop, where the mode switch works -----
-export DISPLAY=:95
-wine reg add 'HKCU\Software\Wine\Explorer' /v Desktop /d Default /f >/dev/null
-wine reg add 'HKCU\Software\Wine\Explorer\Desktops' /v Default /d 1024x768 /f >/dev/null
+export DISPLAY=$desktop_display
+setup_step desktop 60 reg add 'HKCU\Software\Wine\Explorer' /v Desktop /d Default /f
+setup_step desktop-size 60 reg add 'HKCU\Software\Wine\Explorer\Desktops' /v Default /d 1024x768 /f
 timeout 60 wineserver -w
 # Kept running, so that each of the many short runs below starts quickly.
 wineserver -p
@@ -155,7 +167,7 @@ else
   tail -40 "$work/logs/ctest.log"
 fi
 
-# The same frames on Linux and on 32-bit Windows.
+# The same frames on Linux and on Windows.
 frames=3000
 for setting in picture0:0100 picture1:0101 picture2:0102 cycle:02; do
   name=${setting%%:*}
@@ -173,10 +185,10 @@ for seed in 1 1700000000 4294967295; do
     wait "$native_pid"
     lines=$(wc -l <"$out.linux")
     if [[ $lines -eq $frames ]] && cmp -s "$out.linux" "$out.windows"; then
-      pass "same $frames frames on Linux and Windows: seed $seed, $name"
+      pass "same $frames frames on Linux and Windows ($processor): seed $seed, $name"
     else
       first=$(cmp "$out.linux" "$out.windows" 2>&1 | head -1)
-      fail "same $frames frames on Linux and Windows: seed $seed, $name" "$lines Linux frames; ${first:-?}"
+      fail "same $frames frames on Linux and Windows ($processor): seed $seed, $name" "$lines Linux frames; ${first:-?}"
     fi
   done
 done
@@ -384,5 +396,4 @@ else
   fail "setup: unwritable settings directory" "driver said '$output'"
 fi
 
-echo "$passed passed, $failed failed"
-[[ $failed -eq 0 ]]
+closing_line

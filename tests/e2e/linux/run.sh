@@ -2,64 +2,33 @@
 # End-to-end tests of the Linux saver and its setup dialog on a private Xvfb.
 # Usage: run.sh BUILD_DIR   (BUILD_DIR holds the kelvo binary)
 # Needs: xvfb, xdotool, imagemagick, x11-utils. Prints one line per case and
-# "N passed, M failed" at the end; exits non-zero when any case failed.
+# "N passed, M failed, K skipped" at the end; exits non-zero when any case failed.
 set -u
+# shellcheck source=tests/lib/testing.sh
+source "$(dirname "$(realpath "$0")")/../../lib/testing.sh"
 
 if [ $# -ne 1 ] || [ ! -x "$1/kelvo" ]; then
   echo "usage: $0 BUILD_DIR (with an executable BUILD_DIR/kelvo)" >&2
   exit 2
 fi
 KELVO=$(cd "$1" && pwd)/kelvo
-for tool in Xvfb xdotool import convert compare xdpyinfo; do
-  command -v "$tool" > /dev/null || { echo "missing tool: $tool" >&2; exit 2; }
-done
+need_tools Xvfb xdotool import convert compare xdpyinfo
 
-WORK=$(mktemp -d /tmp/kelvo-e2e-XXXXXX)
+begin_testing e2e
 APP_PID=""
-passed=0
-failed=0
 
-cleanup() {
-  [ -n "$APP_PID" ] && kill -KILL "$APP_PID" 2> /dev/null
-  local pid
-  for pid in $XVFB_PIDS; do
-    kill "$pid" 2> /dev/null
-    wait "$pid" 2> /dev/null
-  done
-  rm -rf "$WORK"
+stop_programs() {
+  if [ -n "$APP_PID" ]; then
+    kill -KILL "$APP_PID" 2> /dev/null
+    wait "$APP_PID" 2> /dev/null
+  fi
 }
-trap cleanup EXIT
-trap 'exit 130' INT TERM HUP PIPE
 
-# Displays of our own, on the first free numbers from :110: a 4:3 screen,
-# and a wide one to see the black bars. Without -noreset the server resets when
-# its last client leaves, and a connection made meanwhile is refused.
-XVFB_PIDS=""
-start_xvfb() {
-  local size=$1 number
-  for number in $(seq 110 199); do
-    [ -e "/tmp/.X$number-lock" ] || [ -e "/tmp/.X11-unix/X$number" ] && continue
-    Xvfb ":$number" -screen 0 "${size}x24" -nolisten tcp -noreset > "$WORK/xvfb-$number.log" 2>&1 &
-    local pid=$!
-    for _ in $(seq 50); do
-      xdpyinfo -display ":$number" > /dev/null 2>&1 && break
-      sleep 0.1
-    done
-    if xdpyinfo -display ":$number" > /dev/null 2>&1; then
-      XVFB_PIDS="$XVFB_PIDS $pid"
-      STARTED=":$number"
-      return 0
-    fi
-    kill "$pid" 2> /dev/null
-    wait "$pid" 2> /dev/null
-  done
-  echo "could not start Xvfb" >&2
-  exit 2
-}
+# Displays of our own: a 4:3 screen, and a wide one to see the black bars.
 start_xvfb 1024x768
-SCREEN0=$STARTED
+SCREEN0=$xvfb_display
 start_xvfb 1280x720
-SCREEN1=$STARTED
+SCREEN1=$xvfb_display
 unset WAYLAND_DISPLAY
 
 # ---- helpers ----
@@ -68,7 +37,7 @@ unset WAYLAND_DISPLAY
 start_app() {
   local settings=$1
   shift
-  DISPLAY=$APP_DISPLAY KELVO_SETTINGS_DIR="$settings" "$KELVO" "$@" > "$WORK/out" 2> "$WORK/err" &
+  DISPLAY=$APP_DISPLAY KELVO_SETTINGS_DIR="$settings" "$KELVO" "$@" > "$work/out" 2> "$work/err" &
   APP_PID=$!
 }
 
@@ -124,18 +93,16 @@ run_case() {
   if alive; then kill -KILL "$APP_PID" 2> /dev/null; fi
   APP_PID=""
   if [ $status -eq 0 ]; then
-    echo "PASS $1"
-    passed=$((passed + 1))
+    pass "$1"
   else
-    echo "FAIL $1: $(echo "$reason" | tail -3 | tr '\n' ' ')"
-    failed=$((failed + 1))
+    fail "$1" "$(echo "$reason" | tail -3 | tr '\n' ' ')"
   fi
 }
 
 # A settings directory holding the given bytes (none: no file).
 make_settings() {
   local dir
-  dir=$(mktemp -d "$WORK/settings-XXXXXX")
+  dir=$(mktemp -d "$work/settings-XXXXXX")
   if [ $# -gt 0 ]; then
     printf "$(printf '\\%03o' "$@")" > "$dir/kelvo.ini"
   fi
@@ -145,7 +112,7 @@ make_settings() {
 # start_saver [SETTINGS_BYTES...]: the saver running, its window up, frames flowing.
 start_saver() {
   start_app "$(make_settings "$@")" /s
-  wait_window "k.e.l.v.o" || { echo "no saver window; stderr: $(cat "$WORK/err")"; return 1; }
+  wait_window "k.e.l.v.o" || { echo "no saver window; stderr: $(cat "$work/err")"; return 1; }
   sleep 1
   alive || { echo "saver ended on its own"; return 1; }
 }
@@ -172,28 +139,28 @@ check_picture() {
 
 saver_shows_frames() {
   start_saver 1 1 || return 1
-  screenshot "$WORK/a.png"
+  screenshot "$work/a.png"
   sleep 0.5
-  screenshot "$WORK/b.png"
+  screenshot "$work/b.png"
   # 1024 x 768 is 512 x 384 at twice the size: the border is 2 pixels wide.
-  check_picture "$WORK/a.png" 0 0 1024 768 2 || return 1
+  check_picture "$work/a.png" 0 0 1024 768 2 || return 1
   local differing
-  differing=$(compare -metric AE "$WORK/a.png" "$WORK/b.png" null: 2>&1)
+  differing=$(compare -metric AE "$work/a.png" "$work/b.png" null: 2>&1)
   [ "${differing%% *}" -gt 1000 ] 2> /dev/null || { echo "the screen did not change: $differing pixels differ"; return 1; }
 }
 
 saver_letterboxes_wide_screen() {
   APP_DISPLAY=$SCREEN1
   start_saver 1 1 || return 1
-  screenshot "$WORK/wide.png"
+  screenshot "$work/wide.png"
   # 1280 x 720: the picture is 960 x 720 from x = 160, black bars beside it.
   # At 1.875 times the size the frame's first row and column take 2 screen
   # pixels, its last ones 1.
   local region
   for region in 160x720+0+0 160x720+1120+0 2x720+160+0 960x2+160+0 1x720+1119+0 960x1+160+719; do
-    [ "$(region_max "$WORK/wide.png" "$region")" = 0 ] || { echo "$region not black"; return 1; }
+    [ "$(region_max "$work/wide.png" "$region")" = 0 ] || { echo "$region not black"; return 1; }
   done
-  [ "$(region_max "$WORK/wide.png" 957x717+162+2)" != 0 ] || { echo "no picture"; return 1; }
+  [ "$(region_max "$work/wide.png" 957x717+162+2)" != 0 ] || { echo "no picture"; return 1; }
 }
 
 # key_ends_saver KEY CODE
@@ -279,12 +246,12 @@ other_letter_ends_at_once() {
   wait_exit 5 || { echo "still running"; return 1; }
   [ "$EXIT" = 0 ] || { echo "exit code $EXIT"; return 1; }
   [ $((SECONDS - start)) -le 2 ] || { echo "took $((SECONDS - start)) s"; return 1; }
-  [ ! -s "$WORK/err" ] || { echo "printed: $(cat "$WORK/err")"; return 1; }
+  [ ! -s "$work/err" ] || { echo "printed: $(cat "$work/err")"; return 1; }
   # Without a display it does not even notice: it never tries to open one.
-  env -u DISPLAY KELVO_SETTINGS_DIR="$WORK" "$KELVO" "$@" > /dev/null 2> "$WORK/err2"
+  env -u DISPLAY KELVO_SETTINGS_DIR="$work" "$KELVO" "$@" > /dev/null 2> "$work/err2"
   local status=$?
   [ $status = 0 ] || { echo "exit code $status without a display"; return 1; }
-  [ ! -s "$WORK/err2" ] || { echo "looked for a display: $(cat "$WORK/err2")"; return 1; }
+  [ ! -s "$work/err2" ] || { echo "looked for a display: $(cat "$work/err2")"; return 1; }
 }
 preview_ends_at_once() { other_letter_ends_at_once /p 1; }
 password_ends_at_once() { other_letter_ends_at_once /a; }
@@ -293,13 +260,13 @@ picture_option_wins_over_the_file_for_one_run() {
   local settings
   settings=$(make_settings 1 0)
   start_app "$settings" --picture checkers
-  wait_window "k.e.l.v.o" || { echo "no saver window; stderr: $(cat "$WORK/err")"; return 1; }
+  wait_window "k.e.l.v.o" || { echo "no saver window; stderr: $(cat "$work/err")"; return 1; }
   sleep 1
-  screenshot "$WORK/checkers.png"
+  screenshot "$work/checkers.png"
   # The file's Kelvo picture is blue; the checkerboard and the light are
   # grey, so every pixel of its frame has three equal channels.
   local spread
-  spread=$(convert "$WORK/checkers.png" -fx 'abs(r-b)+abs(g-b)' -format '%[max]' info:)
+  spread=$(convert "$work/checkers.png" -fx 'abs(r-b)+abs(g-b)' -format '%[max]' info:)
   [ "$spread" = 0 ] || { echo "not the checkerboard: colour spread $spread"; return 1; }
   xdo key a
   wait_exit 5 && [ "$EXIT" = 65 ] || { echo "A gave exit $EXIT"; return 1; }
@@ -310,37 +277,37 @@ picture_option_wins_over_the_file_for_one_run() {
 check_usage() {
   local status=$1 out_lines=$2 err_lines=$3
   shift 3
-  env -u DISPLAY KELVO_SETTINGS_DIR="$WORK/none" timeout 10 "$KELVO" "$@" > "$WORK/out" 2> "$WORK/err"
+  env -u DISPLAY KELVO_SETTINGS_DIR="$work/none" timeout 10 "$KELVO" "$@" > "$work/out" 2> "$work/err"
   local got=$?
   [ "$got" = "$status" ] || { echo "'$*' ended with $got, not $status"; return 1; }
   if [ "$out_lines" = some ]; then
-    [ -s "$WORK/out" ] || { echo "'$*' printed nothing"; return 1; }
+    [ -s "$work/out" ] || { echo "'$*' printed nothing"; return 1; }
   else
-    [ "$(wc -l < "$WORK/out")" = "$out_lines" ] || { echo "'$*' printed: $(cat "$WORK/out")"; return 1; }
+    [ "$(wc -l < "$work/out")" = "$out_lines" ] || { echo "'$*' printed: $(cat "$work/out")"; return 1; }
   fi
-  [ "$(wc -l < "$WORK/err")" = "$err_lines" ] || { echo "'$*' said: $(cat "$WORK/err")"; return 1; }
+  [ "$(wc -l < "$work/err")" = "$err_lines" ] || { echo "'$*' said: $(cat "$work/err")"; return 1; }
 }
 
 options_answer_without_a_display() {
   check_usage 0 1 0 --version || return 1
-  grep -qx 'kelvo [0-9]*\.[0-9]*\.[0-9]*' "$WORK/out" || { echo "version line: $(cat "$WORK/out")"; return 1; }
+  grep -qx 'kelvo [0-9]*\.[0-9]*\.[0-9]*' "$work/out" || { echo "version line: $(cat "$work/out")"; return 1; }
   check_usage 0 some 0 --help || return 1
   check_usage 2 0 1 --bogus || return 1
   check_usage 2 0 1 --window-id || return 1
   check_usage 2 0 1 --window-id 12abc || return 1
   check_usage 2 0 1 -picture purple || return 1
   check_usage 2 0 1 /s --root || return 1
-  [ ! -e "$WORK/none" ] || { echo "a settings directory was made"; return 1; }
+  [ ! -e "$work/none" ] || { echo "a settings directory was made"; return 1; }
 }
 
 setup_saves_into_the_new_folder() {
   # No KELVO_SETTINGS_DIR: a home whose file is still at the old place.
-  local home="$WORK/home-$RANDOM"
+  local home="$work/home-$RANDOM"
   mkdir -p "$home/.config"
   printf '\001\001' > "$home/.config/kelvo.ini"
-  env -u KELVO_SETTINGS_DIR -u XDG_CONFIG_HOME DISPLAY=$APP_DISPLAY HOME="$home" "$KELVO" -c > "$WORK/out" 2> "$WORK/err" &
+  env -u KELVO_SETTINGS_DIR -u XDG_CONFIG_HOME DISPLAY=$APP_DISPLAY HOME="$home" "$KELVO" -c > "$work/out" 2> "$work/err" &
   APP_PID=$!
-  wait_window "Kelvo Setup" || { echo "no dialog; stderr: $(cat "$WORK/err")"; return 1; }
+  wait_window "Kelvo Setup" || { echo "no dialog; stderr: $(cat "$work/err")"; return 1; }
   sleep 0.5
   click "$CYCLE"
   click "$OK_BUTTON"
@@ -352,10 +319,10 @@ setup_saves_into_the_new_folder() {
 
 # no_display ARGS...: ends with 0 and one line on standard error.
 no_display() {
-  env -u DISPLAY -u WAYLAND_DISPLAY KELVO_SETTINGS_DIR="$WORK" timeout 10 "$KELVO" "$@" > /dev/null 2> "$WORK/err"
+  env -u DISPLAY -u WAYLAND_DISPLAY KELVO_SETTINGS_DIR="$work" timeout 10 "$KELVO" "$@" > /dev/null 2> "$work/err"
   local status=$?
   [ $status = 0 ] || { echo "exit code $status"; return 1; }
-  [ "$(wc -l < "$WORK/err")" = 1 ] || { echo "stderr: $(cat "$WORK/err")"; return 1; }
+  [ "$(wc -l < "$work/err")" = 1 ] || { echo "stderr: $(cat "$work/err")"; return 1; }
 }
 saver_without_display() { no_display /s; }
 setup_without_display() { no_display -c; }
@@ -371,7 +338,7 @@ CANCEL_BUTTON="494 66"
 start_setup() {
   SETTINGS=$1
   start_app "$SETTINGS" -c
-  wait_window "Kelvo Setup" || { echo "no dialog; stderr: $(cat "$WORK/err")"; return 1; }
+  wait_window "Kelvo Setup" || { echo "no dialog; stderr: $(cat "$work/err")"; return 1; }
   sleep 0.5
 }
 
@@ -415,7 +382,7 @@ setup_escape_keeps_file() {
 }
 
 setup_creates_missing_directory() {
-  start_setup "$WORK/new-home/config" || return 1
+  start_setup "$work/new-home/config" || return 1
   click "$CYCLE"
   click "$OK_BUTTON"
   setup_ends || return 1
@@ -457,5 +424,4 @@ run_case picture_option_wins_over_the_file_for_one_run picture_option_wins_over_
 run_case options_answer_without_a_display options_answer_without_a_display
 run_case setup_saves_into_the_new_folder setup_saves_into_the_new_folder
 
-echo "$passed passed, $failed failed"
-[ "$failed" = 0 ]
+closing_line

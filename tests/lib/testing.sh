@@ -1,0 +1,128 @@
+# shellcheck shell=bash
+# What the test scripts share, sourced by them (bash): a work directory and
+# private Xvfb servers that go away at exit, counting the cases, the closing
+# line, and the Wine loader for a Windows processor.
+#
+#   begin_testing NAME      makes $work (/tmp/kelvo-NAME.XXXXXX); at exit the
+#                           script's own stop_programs runs, if it defines
+#                           one, then the Xvfb servers end and $work goes
+#   start_xvfb SIZE [ARG..] an Xvfb on the first free display from :110, its
+#                           name (":N") in $xvfb_display
+#   pass NAME, fail NAME WHY, skip NAME WHY
+#   closing_line            lists what failed and was skipped, prints
+#                           "N passed, M failed, K skipped"; false if any failed
+#   find_wine PROCESSOR     the Wine loader for i386 or x86-64 programs, if
+#                           it starts here
+
+passed=0 failed=0 skipped=0
+failures=() skips=() xvfb_pids=()
+
+begin_testing() {
+  work=$(mktemp -d "/tmp/kelvo-$1.XXXXXX")
+  trap end_testing EXIT
+  trap 'exit 130' INT TERM HUP PIPE
+}
+
+end_testing() {
+  if declare -F stop_programs >/dev/null; then stop_programs; fi
+  local pid
+  for pid in "${xvfb_pids[@]}"; do
+    kill "$pid" 2>/dev/null
+    wait "$pid" 2>/dev/null
+  done
+  rm -rf "$work"
+}
+
+need_tools() {
+  local tool
+  for tool in "$@"; do
+    command -v "$tool" >/dev/null || { echo "missing tool: $tool" >&2; exit 2; }
+  done
+}
+
+# Numbers below 110 are left to other X servers of the machine. A number
+# taken between the look at its lock file and the server's start makes the
+# server fail, and the next number is tried. -noreset: otherwise the server
+# resets whenever its last client leaves, losing the pointer position set by
+# xdotool, and refuses a connection made meanwhile.
+start_xvfb() {
+  local size=$1 number pid
+  shift
+  for number in $(seq 110 169); do
+    [[ -e /tmp/.X$number-lock || -e /tmp/.X11-unix/X$number ]] && continue
+    Xvfb ":$number" -screen 0 "${size}x24" -nolisten tcp -noreset "$@" >"$work/xvfb-$number.log" 2>&1 &
+    pid=$!
+    for _ in $(seq 100); do
+      if xdpyinfo -display ":$number" >/dev/null 2>&1; then
+        xvfb_pids+=("$pid")
+        # shellcheck disable=SC2034  # read by the scripts
+        xvfb_display=:$number
+        return 0
+      fi
+      kill -0 "$pid" 2>/dev/null || break
+      sleep 0.1
+    done
+    kill "$pid" 2>/dev/null
+    wait "$pid" 2>/dev/null
+    echo "Xvfb :$number did not start; its log:" >&2
+    cat "$work/xvfb-$number.log" >&2
+  done
+  echo "no free X display from :110 to :169" >&2
+  exit 2
+}
+
+pass() {
+  echo "PASS $1"
+  passed=$((passed + 1))
+}
+
+fail() {
+  echo "FAIL $1: $2"
+  failed=$((failed + 1))
+  failures+=("$1")
+}
+
+skip() {
+  echo "SKIPPED $1: $2"
+  skipped=$((skipped + 1))
+  skips+=("$1: $2")
+}
+
+closing_line() {
+  local entry
+  for entry in "${failures[@]}"; do echo "failed: $entry"; done
+  for entry in "${skips[@]}"; do echo "skipped: $entry"; done
+  echo "$passed passed, $failed failed, $skipped skipped"
+  [[ $failed -eq 0 ]]
+}
+
+# find_wine PROCESSOR (i386 or x86-64): true when the Wine loader for
+# programs of that processor starts here, its path in $wine and what it says
+# of its version in $wine_version; else false, with the reason in
+# $wine_problem. Debian's /usr/bin/wine is a script that takes the 32-bit
+# loader whenever it is installed, and the 64-bit one otherwise, so each
+# loader is called by its own name: Debian keeps them in /usr/lib/wine, other
+# systems on the PATH. Some kernels run no 32-bit programs, and there the
+# 32-bit loader does not start; asking it for its version, which loads its
+# libraries too, shows that without a Wine prefix. (Started through timeout
+# or env, a loader the kernel cannot run is handed to sh as a script, which
+# hides the reason.)
+find_wine() {
+  local name=wine code
+  [[ $1 == x86-64 ]] && name=wine64
+  wine=/usr/lib/wine/$name
+  if [[ ! -x $wine ]] && ! wine=$(command -v "$name"); then
+    wine_problem="no Wine loader for $1 programs is installed"
+    return 1
+  fi
+  # A script chooses a loader of its own: not one for a given processor.
+  if [[ $(head -c 2 "$wine") == '#!' ]]; then
+    wine_problem="no Wine loader for $1 programs is installed ($wine is a script)"
+    return 1
+  fi
+  wine_version=$("$wine" --version 2>&1)
+  code=$?
+  [[ $code -eq 0 ]] && return 0
+  wine_problem="$wine does not start here (exit code $code): ${wine_version#*"$wine": }"
+  return 1
+}
