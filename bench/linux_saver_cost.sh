@@ -8,6 +8,8 @@
 # Usage: linux_saver_cost.sh BUILD_DIR [SECONDS [WIDTHxHEIGHT]]   (10 s, 1920x1080)
 # Needs: xvfb, x11-utils, xdotool.
 set -u
+# shellcheck source=tests/lib/testing.sh
+source "$(dirname "$(realpath "$0")")/../tests/lib/testing.sh"
 
 if [ $# -lt 1 ] || [ ! -x "$1/kelvo" ]; then
   echo "usage: $0 BUILD_DIR [SECONDS [WIDTHxHEIGHT]]" >&2
@@ -16,45 +18,25 @@ fi
 KELVO=$(cd "$1" && pwd)/kelvo
 SECONDS_MEASURED=${2:-10}
 SIZE=${3:-1920x1080}
-for tool in Xvfb xdpyinfo xdotool xev; do
-  command -v "$tool" > /dev/null || { echo "missing tool: $tool" >&2; exit 2; }
-done
+need_tools Xvfb xdpyinfo xdotool xev
 
-WORK=$(mktemp -d /tmp/kelvo-cost-XXXXXX)
-XVFB_PID=""
+# The library's work directory and Xvfb, which end with the script.
+begin_testing cost
 APP_PID=""
 OTHER_PID=""
-cleanup() {
+stop_programs() {
   local pid
-  for pid in $APP_PID $OTHER_PID $XVFB_PID; do
+  for pid in $APP_PID $OTHER_PID; do
     kill "$pid" 2> /dev/null
     wait "$pid" 2> /dev/null
   done
-  rm -rf "$WORK"
 }
-trap cleanup EXIT
-trap 'exit 130' INT TERM HUP PIPE
-
-for number in $(seq 110 199); do
-  [ -e "/tmp/.X$number-lock" ] || [ -e "/tmp/.X11-unix/X$number" ] && continue
-  Xvfb ":$number" -screen 0 "${SIZE}x24" -nolisten tcp -noreset > "$WORK/xvfb.log" 2>&1 &
-  XVFB_PID=$!
-  for _ in $(seq 50); do
-    xdpyinfo -display ":$number" > /dev/null 2>&1 && break
-    sleep 0.1
-  done
-  if xdpyinfo -display ":$number" > /dev/null 2>&1; then
-    export DISPLAY=":$number"
-    break
-  fi
-  kill "$XVFB_PID" 2> /dev/null
-  wait "$XVFB_PID" 2> /dev/null
-  XVFB_PID=""
-done
-[ -n "$XVFB_PID" ] || { echo "could not start Xvfb" >&2; exit 2; }
+start_xvfb "$SIZE"
+export DISPLAY=$xvfb_display
+XVFB_PID=${xvfb_pids[-1]}
 unset WAYLAND_DISPLAY XSCREENSAVER_WINDOW
-export KELVO_SETTINGS_DIR=$WORK
-printf '\001\000' > "$WORK/kelvo.ini"
+export KELVO_SETTINGS_DIR=$work
+printf '\001\000' > "$work/kelvo.ini"
 
 TICKS=$(getconf CLK_TCK)
 ticks() { awk '{print $14 + $15}' "/proc/$1/stat"; }
@@ -64,10 +46,10 @@ kilobytes() { awk -v field="$2:" '$1 == field {print $2}' "/proc/$1/status"; }
 measure() {
   local name=$1
   shift
-  "$KELVO" "$@" > /dev/null 2> "$WORK/err" &
+  "$KELVO" "$@" > /dev/null 2> "$work/err" &
   APP_PID=$!
   sleep 2
-  kill -0 "$APP_PID" 2> /dev/null || { echo "$name: kelvo ended: $(cat "$WORK/err")"; APP_PID=""; return; }
+  kill -0 "$APP_PID" 2> /dev/null || { echo "$name: kelvo ended: $(cat "$work/err")"; APP_PID=""; return; }
   local app0 server0 app1 server1 start end
   app0=$(ticks "$APP_PID")
   server0=$(ticks "$XVFB_PID")

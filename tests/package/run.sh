@@ -6,10 +6,12 @@
 # Usage: run.sh BUILD_DIR   (a configured build tree holding the kelvo binary)
 # Needs: cmake (cpack), dpkg-dev, lintian, libxml2-utils, desktop-file-utils,
 # mandoc, man-db; for the installed case root (or sudo without a password)
-# and what tests/e2e/linux/daemon.sh needs. Prints one line per case (SKIP
-# for one that cannot run here) and "N passed, M failed" at the end; exits
-# non-zero when any case failed.
+# and what tests/e2e/linux/daemon.sh needs. Prints one line per case
+# (SKIPPED for one that cannot run here) and "N passed, M failed, K skipped"
+# at the end; exits non-zero when any case failed.
 set -u
+# shellcheck source=tests/lib/testing.sh
+source "$(dirname "$(realpath "$0")")/../lib/testing.sh"
 
 if [ $# -ne 1 ] || [ ! -x "$1/kelvo" ] || [ ! -f "$1/CPackConfig.cmake" ]; then
   echo "usage: $0 BUILD_DIR (a build tree with kelvo and CPackConfig.cmake)" >&2
@@ -17,11 +19,9 @@ if [ $# -ne 1 ] || [ ! -x "$1/kelvo" ] || [ ! -f "$1/CPackConfig.cmake" ]; then
 fi
 BUILD=$(cd "$1" && pwd)
 HERE=$(cd "$(dirname "$0")" && pwd)
-for tool in cpack dpkg-deb dpkg-shlibdeps lintian xmllint desktop-file-validate mandoc lexgrog; do
-  command -v "$tool" > /dev/null || { echo "missing tool: $tool" >&2; exit 2; }
-done
+need_tools cpack dpkg-deb dpkg-shlibdeps lintian xmllint desktop-file-validate mandoc lexgrog
 
-WORK=$(mktemp -d /tmp/kelvo-package-XXXXXX)
+begin_testing package
 INSTALLED=false
 sudo=()
 if [ "$(id -u)" != 0 ]; then sudo=(sudo -n); fi
@@ -29,39 +29,32 @@ if [ "$(id -u)" != 0 ]; then sudo=(sudo -n); fi
 remove_package() {
   [ "$INSTALLED" = true ] || return 0
   INSTALLED=false
-  "${sudo[@]}" dpkg --purge kelvo > "$WORK/remove.log" 2>&1 || { cat "$WORK/remove.log"; return 1; }
+  "${sudo[@]}" dpkg --purge kelvo > "$work/remove.log" 2>&1 || { cat "$work/remove.log"; return 1; }
 }
-trap 'remove_package; rm -rf "$WORK"' EXIT
-trap 'exit 130' INT TERM HUP PIPE
-passed=0
-failed=0
+stop_programs() { remove_package; }
 
 # run_case NAME FUNCTION: FUNCTION prints why it failed and returns non-zero.
 # It runs in this shell, so that the exit trap knows what it installed.
 run_case() {
-  local reason status
-  "$2" > "$WORK/reason" 2>&1
-  status=$?
-  reason=$(cat "$WORK/reason")
+  "$2" > "$work/reason" 2>&1
+  local status=$?
   if [ $status -eq 0 ]; then
-    echo "PASS $1"
-    passed=$((passed + 1))
+    pass "$1"
   else
-    echo "FAIL $1: $(echo "$reason" | tail -5 | tr '\n' ' ')"
-    failed=$((failed + 1))
+    fail "$1" "$(tail -5 "$work/reason" | tr '\n' ' ')"
   fi
 }
 
 VERSION=$("$BUILD/kelvo" --version | sed -n 's/^kelvo //p')
 ARCH=$(dpkg --print-architecture)
-DEB="$WORK/out/kelvo_${VERSION}_${ARCH}.deb"
-ROOT="$WORK/root"
+DEB="$work/out/kelvo_${VERSION}_${ARCH}.deb"
+ROOT="$work/root"
 
 builds_package() {
-  (cd "$BUILD" && cmake --build . --target kelvo kelvo-linux-documents > "$WORK/build.log" 2>&1) ||
-    { cat "$WORK/build.log"; return 1; }
-  (cd "$BUILD" && cpack -G DEB -B "$WORK/out" > "$WORK/cpack.log" 2>&1) || { cat "$WORK/cpack.log"; return 1; }
-  [ -f "$DEB" ] || { echo "no $(basename "$DEB"): $(ls "$WORK/out")"; return 1; }
+  (cd "$BUILD" && cmake --build . --target kelvo kelvo-linux-documents > "$work/build.log" 2>&1) ||
+    { cat "$work/build.log"; return 1; }
+  (cd "$BUILD" && cpack -G DEB -B "$work/out" > "$work/cpack.log" 2>&1) || { cat "$work/cpack.log"; return 1; }
+  [ -f "$DEB" ] || { echo "no $(basename "$DEB"): $(ls "$work/out")"; return 1; }
   dpkg -x "$DEB" "$ROOT"
 }
 
@@ -99,8 +92,8 @@ control_fields() {
 
 lintian_finds_no_error() {
   # Root gets a warning of its own; the package's tags are what counts.
-  lintian --pedantic -I "$DEB" 2>&1 | grep -v '^running with root privileges' > "$WORK/lintian.log"
-  ! grep -q '^E: ' "$WORK/lintian.log" || { grep '^E: ' "$WORK/lintian.log"; return 1; }
+  lintian --pedantic -I "$DEB" 2>&1 | grep -v '^running with root privileges' > "$work/lintian.log"
+  ! grep -q '^E: ' "$work/lintian.log" || { grep '^E: ' "$work/lintian.log"; return 1; }
 }
 
 unpacked_program_runs() {
@@ -142,27 +135,27 @@ desktop_entry_valid() {
 
 manual_page_valid() {
   local page="$ROOT/usr/share/man/man6/kelvo.6.gz" option
-  zcat "$page" > "$WORK/kelvo.6"
-  mandoc -Tlint -W warning "$WORK/kelvo.6" || return 1
+  zcat "$page" > "$work/kelvo.6"
+  mandoc -Tlint -W warning "$work/kelvo.6" || return 1
   lexgrog "$page" | grep -q 'kelvo - ' || { echo "lexgrog finds no NAME line"; return 1; }
-  MANWIDTH=80 man --warnings -l "$page" > "$WORK/kelvo.txt" 2> "$WORK/man.err"
-  [ ! -s "$WORK/man.err" ] || { cat "$WORK/man.err"; return 1; }
+  MANWIDTH=80 man --warnings -l "$page" > "$work/kelvo.txt" 2> "$work/man.err"
+  [ ! -s "$work/man.err" ] || { cat "$work/man.err"; return 1; }
   # Every option that --help lists is described.
   for option in $("$ROOT/usr/bin/kelvo" --help | sed -n 's/^  \(--[a-z-]*\).*/\1/p'); do
-    grep -q -- "^ *$option\b" "$WORK/kelvo.txt" || { echo "the manual page does not describe $option"; return 1; }
+    grep -q -- "^ *$option\b" "$work/kelvo.txt" || { echo "the manual page does not describe $option"; return 1; }
   done
 }
 
 # Installed for real and run by the daemon as a user sets it up, with
 # "kelvo --root" on its programs line, then removed.
 installed_package_runs_under_xscreensaver() {
-  "${sudo[@]}" dpkg -i "$DEB" > "$WORK/install.log" 2>&1 || { INSTALLED=true; cat "$WORK/install.log"; return 1; }
+  "${sudo[@]}" dpkg -i "$DEB" > "$work/install.log" 2>&1 || { INSTALLED=true; cat "$work/install.log"; return 1; }
   INSTALLED=true
   [ "$(dpkg-query -W -f='${Version}' kelvo)" = "$VERSION" ] || { echo "kelvo $VERSION is not what dpkg has"; return 1; }
   [ "$(command -v kelvo)" = /usr/bin/kelvo ] || { echo "kelvo on the path: $(command -v kelvo)"; return 1; }
-  "$HERE/../e2e/linux/daemon.sh" --installed > "$WORK/daemon.log" 2>&1
+  "$HERE/../e2e/linux/daemon.sh" --installed > "$work/daemon.log" 2>&1
   local status=$?
-  sed 's/^/  installed: /' "$WORK/daemon.log"
+  sed 's/^/  installed: /' "$work/daemon.log"
   remove_package || return 1
   [ $status = 0 ] || return 1
   ! dpkg-query -W -f='${Status}\n' kelvo 2> /dev/null | grep -q 'installed' ||
@@ -187,7 +180,7 @@ if [ -f "$DEB" ]; then
   run_case control_fields control_fields
   run_case lintian_finds_no_error lintian_finds_no_error
   # Its warnings and notes, for the record.
-  sed 's/^/  lintian: /' "$WORK/lintian.log"
+  sed 's/^/  lintian: /' "$work/lintian.log"
   run_case unpacked_program_runs unpacked_program_runs
   run_case settings_tool_file_fits_the_program settings_tool_file_fits_the_program
   run_case desktop_entry_valid desktop_entry_valid
@@ -196,9 +189,8 @@ if [ -f "$DEB" ]; then
   if [ -z "$blocker" ]; then
     run_case installed_package_runs_under_xscreensaver installed_package_runs_under_xscreensaver
   else
-    echo "SKIP installed_package_runs_under_xscreensaver: $blocker"
+    skip installed_package_runs_under_xscreensaver "$blocker"
   fi
 fi
 
-echo "$passed passed, $failed failed"
-[ "$failed" = 0 ]
+closing_line

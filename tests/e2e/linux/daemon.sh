@@ -8,9 +8,11 @@
 #                               (the package's /usr/libexec/xscreensaver/kelvo)
 # Needs: xscreensaver, xvfb, imagemagick, x11-utils. The daemon will not run
 # savers as root, so as root it and its commands run as the user nobody.
-# Prints one line per case and "N passed, M failed" at the end; exits
-# non-zero when any case failed.
+# Prints one line per case and "N passed, M failed, K skipped" at the end;
+# exits non-zero when any case failed.
 set -u
+# shellcheck source=tests/lib/testing.sh
+source "$(dirname "$(realpath "$0")")/../../lib/testing.sh"
 
 if [ "${1:-}" = --installed ] && [ $# = 1 ]; then
   PROGRAM=/usr/libexec/xscreensaver/kelvo
@@ -23,57 +25,31 @@ else
   echo "usage: $0 BUILD_DIR | --installed" >&2
   exit 2
 fi
-for tool in xscreensaver xscreensaver-command Xvfb xdpyinfo xwininfo import convert compare; do
-  command -v "$tool" > /dev/null || { echo "missing tool: $tool" >&2; exit 2; }
-done
+need_tools xscreensaver xscreensaver-command Xvfb xdpyinfo xwininfo import convert compare
 
-WORK=$(mktemp -d /tmp/kelvo-daemon-XXXXXX)
-chmod 755 "$WORK"
-XVFB_PID=""
+begin_testing daemon
+chmod 755 "$work"
 DAEMON_PID=""
-passed=0
-failed=0
-
-cleanup() {
-  local pid
-  for pid in $DAEMON_PID $XVFB_PID; do
-    kill "$pid" 2> /dev/null
-    wait "$pid" 2> /dev/null
-  done
-  rm -rf "$WORK"
+stop_programs() {
+  if [ -n "$DAEMON_PID" ]; then
+    kill "$DAEMON_PID" 2> /dev/null
+    wait "$DAEMON_PID" 2> /dev/null
+  fi
 }
-trap cleanup EXIT
-trap 'exit 130' INT TERM HUP PIPE
 
 # The daemon's user, with a home of its own.
-HOME_DIR=$WORK/home
+HOME_DIR=$work/home
 mkdir -p "$HOME_DIR"
 as_user=()
 if [ "$(id -u)" = 0 ]; then
-  command -v setpriv > /dev/null || { echo "missing tool: setpriv" >&2; exit 2; }
+  need_tools setpriv
   chown nobody:nogroup "$HOME_DIR"
   as_user=(setpriv --reuid=nobody --regid=nogroup --clear-groups)
 fi
 
-# A wide screen of our own, on the first free number from :110, that takes
-# the daemon's user's connections.
-for number in $(seq 110 199); do
-  [ -e "/tmp/.X$number-lock" ] || [ -e "/tmp/.X11-unix/X$number" ] && continue
-  Xvfb ":$number" -screen 0 1280x720x24 -nolisten tcp -noreset -ac > "$WORK/xvfb.log" 2>&1 &
-  XVFB_PID=$!
-  for _ in $(seq 50); do
-    xdpyinfo -display ":$number" > /dev/null 2>&1 && break
-    sleep 0.1
-  done
-  if xdpyinfo -display ":$number" > /dev/null 2>&1; then
-    export DISPLAY=":$number"
-    break
-  fi
-  kill "$XVFB_PID" 2> /dev/null
-  wait "$XVFB_PID" 2> /dev/null
-  XVFB_PID=""
-done
-[ -n "$XVFB_PID" ] || { echo "could not start Xvfb" >&2; exit 2; }
+# A wide screen of our own that takes the daemon's user's connections.
+start_xvfb 1280x720 -ac
+export DISPLAY=$xvfb_display
 
 # user COMMAND...: as the daemon's user, in its home.
 user() {
@@ -100,22 +76,19 @@ SETTINGS
 # A crash would leave a core file in the saver's folder.
 ulimit -c unlimited
 (cd "$HOME_DIR" && exec "${as_user[@]}" env -i HOME="$HOME_DIR" DISPLAY="$DISPLAY" PATH=/usr/bin:/bin \
-  xscreensaver -no-splash -verbose) > "$WORK/daemon.log" 2>&1 &
+  xscreensaver -no-splash -verbose) > "$work/daemon.log" 2>&1 &
 DAEMON_PID=$!
 
 region_max() { convert "$1" -crop "$2" +repage -format '%[max]' info:; }
 
 # run_case NAME FUNCTION: FUNCTION prints why it failed and returns non-zero.
 run_case() {
-  local status
-  "$2" > "$WORK/reason" 2>&1
-  status=$?
+  "$2" > "$work/reason" 2>&1
+  local status=$?
   if [ $status -eq 0 ]; then
-    echo "PASS $1"
-    passed=$((passed + 1))
+    pass "$1"
   else
-    echo "FAIL $1: $(tail -3 "$WORK/reason" | tr '\n' ' ')"
-    failed=$((failed + 1))
+    fail "$1" "$(tail -3 "$work/reason" | tr '\n' ' ')"
   fi
 }
 
@@ -146,7 +119,7 @@ daemon_runs_kelvo_in_its_window() {
     find_saver && break
     sleep 0.1
   done
-  [ -n "$SAVER" ] || { echo "no kelvo started; daemon: $(tail -5 "$WORK/daemon.log")"; return 1; }
+  [ -n "$SAVER" ] || { echo "no kelvo started; daemon: $(tail -5 "$work/daemon.log")"; return 1; }
   # What the daemon handed over: its window in the variable, and --root.
   local window
   window=$(tr '\0' '\n' < "/proc/$SAVER/environ" | sed -n 's/^XSCREENSAVER_WINDOW=//p')
@@ -155,19 +128,19 @@ daemon_runs_kelvo_in_its_window() {
   xwininfo -id "$window" | grep -q 'Map State: IsViewable' || { echo "window $window is not shown"; return 1; }
   SAVER_FOLDER=$(readlink "/proc/$SAVER/cwd")
   sleep 1.5
-  import -window root "$WORK/a.png"
+  import -window root "$work/a.png"
   sleep 0.5
-  import -window root "$WORK/b.png"
+  import -window root "$work/b.png"
   # 1280 x 720: the picture is 960 x 720 from x = 160, black bars beside
   # it. At 1.875 times the frame's size its black border is 2 screen pixels
   # wide at the top and left, 1 at the bottom and right.
   local region
   for region in 160x720+0+0 160x720+1120+0 2x720+160+0 960x2+160+0 1x720+1119+0 960x1+160+719; do
-    [ "$(region_max "$WORK/a.png" "$region")" = 0 ] || { echo "$region not black"; return 1; }
+    [ "$(region_max "$work/a.png" "$region")" = 0 ] || { echo "$region not black"; return 1; }
   done
-  [ "$(region_max "$WORK/a.png" 957x717+162+2)" != 0 ] || { echo "no picture"; return 1; }
+  [ "$(region_max "$work/a.png" 957x717+162+2)" != 0 ] || { echo "no picture"; return 1; }
   local differing
-  differing=$(compare -metric AE -extract 957x717+162+2 "$WORK/a.png" "$WORK/b.png" null: 2>&1)
+  differing=$(compare -metric AE -extract 957x717+162+2 "$work/a.png" "$work/b.png" null: 2>&1)
   [ "${differing%% *}" -gt 1000 ] 2> /dev/null || { echo "the ripples did not move: $differing pixels differ"; return 1; }
   local maps
   maps=$(awk '{print $6}' "/proc/$SAVER/maps" | grep -E 'libSDL|libGL|libEGL|libOpenGL|LLVM|gallium|_dri\.so' | sort -u)
@@ -185,11 +158,10 @@ deactivating_ends_kelvo() {
   local cores
   cores=$(ls "$SAVER_FOLDER" "$HOME_DIR" 2> /dev/null | grep -E '^core' || true)
   [ -z "$cores" ] || { echo "core files: $cores"; return 1; }
-  ! grep -iE 'crash|signal 11|SIGSEGV|SIGABRT|core dumped' "$WORK/daemon.log" || { echo "the daemon saw a crash"; return 1; }
+  ! grep -iE 'crash|signal 11|SIGSEGV|SIGABRT|core dumped' "$work/daemon.log" || { echo "the daemon saw a crash"; return 1; }
 }
 
 run_case daemon_runs_kelvo_in_its_window daemon_runs_kelvo_in_its_window
 run_case deactivating_ends_kelvo deactivating_ends_kelvo
 
-echo "$passed passed, $failed failed"
-[ "$failed" = 0 ]
+closing_line

@@ -5,66 +5,37 @@
 # xev's window stands for the other program's.
 # Usage: hosted.sh BUILD_DIR   (BUILD_DIR holds the kelvo binary)
 # Needs: xvfb, xdotool, imagemagick, x11-utils. Prints one line per case and
-# "N passed, M failed" at the end; exits non-zero when any case failed.
+# "N passed, M failed, K skipped" at the end; exits non-zero when any case
+# failed.
 set -u
+# shellcheck source=tests/lib/testing.sh
+source "$(dirname "$(realpath "$0")")/../../lib/testing.sh"
 
 if [ $# -ne 1 ] || [ ! -x "$1/kelvo" ]; then
   echo "usage: $0 BUILD_DIR (with an executable BUILD_DIR/kelvo)" >&2
   exit 2
 fi
 KELVO=$(cd "$1" && pwd)/kelvo
-for tool in Xvfb xdotool xev xwininfo import convert compare xdpyinfo; do
-  command -v "$tool" > /dev/null || { echo "missing tool: $tool" >&2; exit 2; }
-done
+need_tools Xvfb xdotool xev xwininfo import convert compare identify xdpyinfo
 
-WORK=$(mktemp -d /tmp/kelvo-hosted-XXXXXX)
+begin_testing hosted
 APP_PID=""
 XEV_PIDS=""
-XVFB_PIDS=""
-passed=0
-failed=0
 
-cleanup() {
-  [ -n "$APP_PID" ] && kill -KILL "$APP_PID" 2> /dev/null
+stop_programs() {
   local pid
-  for pid in $XEV_PIDS $XVFB_PIDS; do
-    kill "$pid" 2> /dev/null
+  for pid in $APP_PID $XEV_PIDS; do
+    kill -KILL "$pid" 2> /dev/null
     wait "$pid" 2> /dev/null
   done
-  rm -rf "$WORK"
+  APP_PID=""
+  XEV_PIDS=""
 }
-trap cleanup EXIT
-trap 'exit 130' INT TERM HUP PIPE
 
-# start_xvfb SIZExDEPTH: a display of our own on the first free number from
-# :110 in $STARTED, its server's process in $STARTED_PID.
-start_xvfb() {
-  local screen=$1 number
-  for number in $(seq 110 199); do
-    [ -e "/tmp/.X$number-lock" ] || [ -e "/tmp/.X11-unix/X$number" ] && continue
-    Xvfb ":$number" -screen 0 "$screen" -nolisten tcp -noreset > "$WORK/xvfb-$number.log" 2>&1 &
-    local pid=$!
-    for _ in $(seq 50); do
-      xdpyinfo -display ":$number" > /dev/null 2>&1 && break
-      sleep 0.1
-    done
-    if xdpyinfo -display ":$number" > /dev/null 2>&1; then
-      XVFB_PIDS="$XVFB_PIDS $pid"
-      STARTED=":$number"
-      STARTED_PID=$pid
-      return 0
-    fi
-    kill "$pid" 2> /dev/null
-    wait "$pid" 2> /dev/null
-  done
-  echo "could not start Xvfb" >&2
-  exit 2
-}
-start_xvfb 1024x768x24
-SCREEN=$STARTED
-export DISPLAY=$SCREEN
+start_xvfb 1024x768
+export DISPLAY=$xvfb_display
 unset WAYLAND_DISPLAY XSCREENSAVER_WINDOW
-export KELVO_SETTINGS_DIR=$WORK/settings
+export KELVO_SETTINGS_DIR=$work/settings
 mkdir -p "$KELVO_SETTINGS_DIR"
 printf '\001\000' > "$KELVO_SETTINGS_DIR/kelvo.ini"  # the blue Kelvo picture
 
@@ -88,9 +59,9 @@ other_window() {
   return 1
 }
 
-# start_app ARGS...: kelvo in the background, its output in $WORK/out and $WORK/err.
+# start_app ARGS...: kelvo in the background, its output in $work/out and $work/err.
 start_app() {
-  "$KELVO" "$@" > "$WORK/out" 2> "$WORK/err" &
+  "$KELVO" "$@" > "$work/out" 2> "$work/err" &
   APP_PID=$!
 }
 
@@ -119,7 +90,7 @@ wait_exit() {
 running() {
   start_app "$@"
   sleep 1
-  alive || { echo "kelvo ended at once (exit $(wait "$APP_PID"; echo $?)): $(cat "$WORK/err")"; return 1; }
+  alive || { echo "kelvo ended at once (exit $(wait "$APP_PID"; echo $?)): $(cat "$work/err")"; return 1; }
 }
 
 # grab_window WINDOW FILE: what the window shows, child windows included.
@@ -153,23 +124,13 @@ moving() {
 # run_case NAME FUNCTION: FUNCTION prints why it failed and returns non-zero.
 # It runs in this shell, so that what it started is ended here.
 run_case() {
-  local reason status
-  "$2" > "$WORK/reason" 2>&1
-  status=$?
-  reason=$(cat "$WORK/reason")
-  local pid
-  for pid in $APP_PID $XEV_PIDS; do
-    kill -KILL "$pid" 2> /dev/null
-    wait "$pid" 2> /dev/null
-  done
-  APP_PID=""
-  XEV_PIDS=""
+  "$2" > "$work/reason" 2>&1
+  local status=$?
+  stop_programs
   if [ $status -eq 0 ]; then
-    echo "PASS $1"
-    passed=$((passed + 1))
+    pass "$1"
   else
-    echo "FAIL $1: $(echo "$reason" | tail -3 | tr '\n' ' ')"
-    failed=$((failed + 1))
+    fail "$1" "$(tail -3 "$work/reason" | tr '\n' ' ')"
   fi
 }
 
@@ -179,36 +140,36 @@ preview_follows_its_window() {
   other_window 160x120+20+20 || return 1
   running --window-id "$WINDOW" || return 1
   # 160 x 120 is the frame's shape: the picture fills the window.
-  grab_window "$WINDOW" "$WORK/a.png"
+  grab_window "$WINDOW" "$work/a.png"
   sleep 0.4
-  grab_window "$WINDOW" "$WORK/b.png"
-  lit "$WORK/a.png" 86x46+70+70 || return 1
-  moving "$WORK/a.png" "$WORK/b.png" 90x50+70+70 || return 1
+  grab_window "$WINDOW" "$work/b.png"
+  lit "$work/a.png" 86x46+70+70 || return 1
+  moving "$work/a.png" "$work/b.png" 90x50+70+70 || return 1
   # Wider: the picture keeps its shape, 160 x 120 from x = 70, black bars
   # beside it.
   xdotool windowsize "$WINDOW" 300 120
   sleep 0.5
-  grab_window "$WINDOW" "$WORK/wide.png"
-  [ "$(identify -format %wx%h "$WORK/wide.png")" = 300x120 ] || { echo "window not resized"; return 1; }
-  black "$WORK/wide.png" 70x120+230+0 70x50+0+70 || return 1
-  lit "$WORK/wide.png" 150x46+75+70 || return 1
+  grab_window "$WINDOW" "$work/wide.png"
+  [ "$(identify -format %wx%h "$work/wide.png")" = 300x120 ] || { echo "window not resized"; return 1; }
+  black "$work/wide.png" 70x120+230+0 70x50+0+70 || return 1
+  lit "$work/wide.png" 150x46+75+70 || return 1
   # Taller: bars above and below the 120 x 90 picture at y = 105.
   xdotool windowsize "$WINDOW" 120 300
   sleep 0.5
-  grab_window "$WINDOW" "$WORK/tall.png"
-  black "$WORK/tall.png" 120x105+0+195 120x35+0+70 || return 1
-  lit "$WORK/tall.png" 120x80+0+110 || return 1
+  grab_window "$WINDOW" "$work/tall.png"
+  black "$work/tall.png" 120x105+0+195 120x35+0+70 || return 1
+  lit "$work/tall.png" 120x80+0+110 || return 1
   # Down to nothing and back: no image is made for an empty picture.
   xdotool windowsize "$WINDOW" 1 1
   sleep 0.3
   xdotool windowsize "$WINDOW" 2 1
   sleep 0.3
-  alive || { echo "ended at a tiny size: $(cat "$WORK/err")"; return 1; }
+  alive || { echo "ended at a tiny size: $(cat "$work/err")"; return 1; }
   xdotool windowsize "$WINDOW" 200 150
   sleep 0.5
-  grab_window "$WINDOW" "$WORK/back.png"
-  lit "$WORK/back.png" 126x76+70+70 || return 1
-  [ ! -s "$WORK/err" ] || { echo "printed: $(cat "$WORK/err")"; return 1; }
+  grab_window "$WINDOW" "$work/back.png"
+  lit "$work/back.png" 126x76+70+70 || return 1
+  [ ! -s "$work/err" ] || { echo "printed: $(cat "$work/err")"; return 1; }
 }
 
 window_destroyed_ends_it_with_0() {
@@ -226,7 +187,7 @@ signal_ends_it_with_0() {
   kill "-$1" "$APP_PID"
   wait_exit 10 || { echo "still running 1 s after SIG$1"; return 1; }
   [ "$EXIT" = 0 ] || { echo "SIG$1 gave exit code $EXIT"; return 1; }
-  [ ! -s "$WORK/err" ] || { echo "printed: $(cat "$WORK/err")"; return 1; }
+  [ ! -s "$work/err" ] || { echo "printed: $(cat "$work/err")"; return 1; }
 }
 sigterm_ends_it_with_0() { signal_ends_it_with_0 TERM; }
 sigint_ends_it_with_0() { signal_ends_it_with_0 INT; }
@@ -264,28 +225,28 @@ root_option_draws_where_told() {
   other_window 160x120+300+20 || return 1
   local second=$WINDOW
   XSCREENSAVER_WINDOW=$(printf '0x%x' "$first") running --root || return 1
-  grab_window "$first" "$WORK/first.png"
-  grab_window "$second" "$WORK/second.png"
-  lit "$WORK/first.png" 86x46+70+70 || return 1
+  grab_window "$first" "$work/first.png"
+  grab_window "$second" "$work/second.png"
+  lit "$work/first.png" 86x46+70+70 || return 1
   # xev's own white, all of one colour.
-  [ "$(convert "$WORK/second.png" -crop 86x46+70+70 +repage -format '%[min] %[max]' info:)" = "65535 65535" ] ||
+  [ "$(convert "$work/second.png" -crop 86x46+70+70 +repage -format '%[min] %[max]' info:)" = "65535 65535" ] ||
     { echo "drew into the other window too"; return 1; }
   kill -TERM "$APP_PID"
   wait_exit 10 || return 1
   XSCREENSAVER_WINDOW=$first running --root --window-id "$second" || return 1
-  grab_window "$second" "$WORK/second.png"
-  lit "$WORK/second.png" 86x46+70+70
+  grab_window "$second" "$work/second.png"
+  lit "$work/second.png" 86x46+70+70
 }
 
 root_window_without_variable() {
   running --root || return 1
-  import -window root "$WORK/root1.png"
+  import -window root "$work/root1.png"
   sleep 0.4
-  import -window root "$WORK/root2.png"
+  import -window root "$work/root2.png"
   # 1024 x 768 is the frame at twice its size: its border is 2 pixels wide.
-  black "$WORK/root1.png" 1024x2+0+0 1024x2+0+766 2x768+0+0 2x768+1022+0 || return 1
-  lit "$WORK/root1.png" 1020x764+2+2 || return 1
-  moving "$WORK/root1.png" "$WORK/root2.png" 1020x764+2+2
+  black "$work/root1.png" 1024x2+0+0 1024x2+0+766 2x768+0+0 2x768+1022+0 || return 1
+  lit "$work/root1.png" 1020x764+2+2 || return 1
+  moving "$work/root1.png" "$work/root2.png" 1020x764+2+2
 }
 
 # missing_window ARGS...: exit 2 and one line on standard error, at once.
@@ -293,7 +254,7 @@ missing_window() {
   start_app "$@"
   wait_exit 50 || { echo "'$*' still running"; return 1; }
   [ "$EXIT" = 2 ] || { echo "'$*' ended with $EXIT"; return 1; }
-  [ "$(wc -l < "$WORK/err")" = 1 ] || { echo "'$*' said: $(cat "$WORK/err")"; return 1; }
+  [ "$(wc -l < "$work/err")" = 1 ] || { echo "'$*' said: $(cat "$work/err")"; return 1; }
 }
 no_such_window_gives_2() {
   missing_window --window-id 0x1fffff0 || return 1
@@ -310,10 +271,10 @@ no_such_window_gives_2() {
 display_ends_it() {
   local status=$1
   shift
-  timeout 10 "$@" > "$WORK/out" 2> "$WORK/err"
+  timeout 10 "$@" > "$work/out" 2> "$work/err"
   local got=$?
-  [ "$got" = "$status" ] || { echo "'$*' ended with $got, not $status: $(cat "$WORK/err")"; return 1; }
-  [ "$(wc -l < "$WORK/err")" = 1 ] || { echo "'$*' said: $(cat "$WORK/err")"; return 1; }
+  [ "$got" = "$status" ] || { echo "'$*' ended with $got, not $status: $(cat "$work/err")"; return 1; }
+  [ "$(wc -l < "$work/err")" = 1 ] || { echo "'$*' said: $(cat "$work/err")"; return 1; }
 }
 
 no_display_gives_0_as_the_full_screen_saver() {
@@ -323,20 +284,21 @@ no_display_gives_0_as_the_full_screen_saver() {
 }
 
 other_visual_gives_1() {
-  start_xvfb 640x480x16
-  display_ends_it 1 env DISPLAY="$STARTED" "$KELVO" --root || return 1
-  grep -q 'depth is 16' "$WORK/err" || { echo "said: $(cat "$WORK/err")"; return 1; }
+  # The later -screen 0 wins: 16 bits a pixel.
+  start_xvfb 640x480 -screen 0 640x480x16
+  display_ends_it 1 env DISPLAY="$xvfb_display" "$KELVO" --root || return 1
+  grep -q 'depth is 16' "$work/err" || { echo "said: $(cat "$work/err")"; return 1; }
 }
 
 display_going_away_ends_it_with_0() {
-  start_xvfb 640x480x24
-  local server=$STARTED_PID
-  DISPLAY=$STARTED running --root || return 1
+  start_xvfb 640x480
+  local server=${xvfb_pids[-1]}
+  DISPLAY=$xvfb_display running --root || return 1
   kill "$server"
   wait "$server" 2> /dev/null
   wait_exit 10 || { echo "still running 1 s after the display went"; return 1; }
-  [ "$EXIT" = 0 ] || { echo "exit code $EXIT: $(cat "$WORK/err")"; return 1; }
-  [ "$(wc -l < "$WORK/err")" = 1 ] || { echo "said: $(cat "$WORK/err")"; return 1; }
+  [ "$EXIT" = 0 ] || { echo "exit code $EXIT: $(cat "$work/err")"; return 1; }
+  [ "$(wc -l < "$work/err")" = 1 ] || { echo "said: $(cat "$work/err")"; return 1; }
 }
 
 run_case preview_follows_its_window preview_follows_its_window
@@ -352,5 +314,4 @@ run_case no_display_gives_0_as_the_full_screen_saver no_display_gives_0_as_the_f
 run_case other_visual_gives_1 other_visual_gives_1
 run_case display_going_away_ends_it_with_0 display_going_away_ends_it_with_0
 
-echo "$passed passed, $failed failed"
-[ "$failed" = 0 ]
+closing_line
