@@ -21,6 +21,7 @@ bool setUpSaverRun(const char* settingsDirectory, uint32_t now) {
   backgroundImage = new (std::nothrow) BackgroundImage{};
   loadSettings(settingsDirectory, now);
   applyBackgroundChoice(runBackground);
+  placeUserPicture();
   if (backgroundImage != nullptr) loadPicture();
   seedRandom(now);
   setUpMovers();
