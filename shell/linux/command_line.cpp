@@ -3,9 +3,9 @@
 #include <string_view>
 
 const char kHelpText[] =
-    "Usage: kelvo [LETTER] [--picture NAME]\n"
-    "       kelvo --root [--window-id ID] [--picture NAME]\n"
-    "       kelvo --window-id ID [--picture NAME]\n"
+    "Usage: kelvo [LETTER] [--picture NAME] [--image FILE]\n"
+    "       kelvo --root [--window-id ID] [--picture NAME] [--image FILE]\n"
+    "       kelvo --window-id ID [--picture NAME] [--image FILE]\n"
     "Liquid ripples over a picture, lit by a wandering light.\n"
     "\n"
     "  /s, -s or none  the saver, full screen, until a key or the mouse (default)\n"
@@ -14,6 +14,8 @@ const char kHelpText[] =
     "  --root          draw in $XSCREENSAVER_WINDOW or the root window (default: off)\n"
     "  --window-id ID  draw in window ID, decimal or 0x hex (default: none)\n"
     "  --picture NAME  kelvo, checkers, logo or cycle (default: kelvo.ini's choice)\n"
+    "  --image FILE    your own picture (PNG, JPEG, ...) in place of the chosen\n"
+    "                  one, or of the cycle's first (default: none)\n"
     "  --help          print this help and end\n"
     "  --version       print the version and end\n"
     "\n"
@@ -22,7 +24,7 @@ const char kHelpText[] =
 
 namespace {
 
-enum class Option : uint8_t { root, windowId, picture, help, version };
+enum class Option : uint8_t { root, windowId, picture, image, help, version };
 
 struct LongOption {
   std::string_view name;
@@ -31,8 +33,8 @@ struct LongOption {
 };
 
 constexpr LongOption kLongOptions[] = {
-    {"root", Option::root, false}, {"window-id", Option::windowId, true}, {"picture", Option::picture, true},
-    {"help", Option::help, false}, {"version", Option::version, false},
+    {"root", Option::root, false},  {"window-id", Option::windowId, true}, {"picture", Option::picture, true},
+    {"image", Option::image, true}, {"help", Option::help, false},         {"version", Option::version, false},
 };
 
 struct PictureName {
@@ -80,7 +82,7 @@ LongArgument readLongArgument(std::string_view argument) {
 }
 
 CommandLine badUsage(const std::string& error) {
-  return CommandLine{ProgramAction::badUsage, {}, kRootWindow, BackgroundChoice::fromSettingsFile, error};
+  return CommandLine{ProgramAction::badUsage, {}, kRootWindow, BackgroundChoice::fromSettingsFile, {}, error};
 }
 
 std::string quoted(std::string_view text) { return "'" + std::string(text) + "'"; }
@@ -115,7 +117,7 @@ bool parseWindowId(const char* text, uint32_t& window) {
 }
 
 CommandLine parseCommandLine(int argc, const char* const* argv, const char* xscreensaverWindow) {
-  CommandLine result{ProgramAction::commandLetter, "kelvo", kRootWindow, BackgroundChoice::fromSettingsFile, {}};
+  CommandLine result{ProgramAction::commandLetter, "kelvo", kRootWindow, BackgroundChoice::fromSettingsFile, {}, {}};
   bool letterGiven = false, help = false, version = false;
   std::string_view hostedSpelling;  // the first of --root and --window-id given
   bool windowGiven = false;
@@ -168,6 +170,9 @@ CommandLine parseCommandLine(int argc, const char* const* argv, const char* xscr
         result.background = found->choice;
         break;
       }
+      // An empty file name, as a settings tool may pass for a field left
+      // empty, names no picture.
+      case Option::image: result.image = value; break;
       case Option::help: help = true; break;
       case Option::version: version = true; break;
     }

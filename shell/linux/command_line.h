@@ -31,6 +31,7 @@ struct CommandLine {
   // kRootWindow.
   uint32_t window;
   BackgroundChoice background;  // fromSettingsFile unless --picture named one
+  std::string image;            // --image's file, empty for none
   std::string error;            // badUsage: the line for standard error
 };
 

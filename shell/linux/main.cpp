@@ -2,11 +2,32 @@
 // or MATE's saver runs in a window of theirs.
 #include <cstdio>
 #include <cstdlib>
+#include <string>
+#include <vector>
 
 #include "settings/settings.h"
 #include "shell/linux/command_line.h"
 #include "shell/linux/linux_platform.h"
 #include "shell/shell.h"
+#include "shell/user_picture/user_picture.h"
+
+namespace {
+
+std::string imageFile;  // --image, empty for none
+
+}  // namespace
+
+// Read only when a saver run starts: the setup and the letters that end at
+// once never touch the file.
+const uint32_t* userPictureForRun() {
+  if (imageFile.empty()) return nullptr;
+  static std::vector<Pixel> picture;
+  std::string reason;
+  if (loadUserPicture(imageFile.c_str(), picture, reason)) return picture.data();
+  // The run goes on with the built-in choice.
+  std::fprintf(stderr, "kelvo: %s\n", reason.c_str());
+  return nullptr;
+}
 
 int main(int argc, char** argv) {
   CommandLine commandLine = parseCommandLine(argc, argv, std::getenv("XSCREENSAVER_WINDOW"));
@@ -19,6 +40,7 @@ int main(int argc, char** argv) {
   }
   // Only the saver's set-up reads it; the setup dialog keeps to the file.
   runBackground = commandLine.background;
+  imageFile = commandLine.image;
   if (commandLine.action == ProgramAction::hostedSaver) {
     // The same saver run, drawn into a window that another program owns.
     drawIntoWindow(commandLine.window);

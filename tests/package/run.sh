@@ -123,6 +123,10 @@ settings_tool_file_fits_the_program() {
     [ $status = 0 ] || { echo "'--root $args' ends with $status"; return 1; }
   done < <(xmllint --xpath '/screensaver/select/option/@arg-set' "$xml" | sed 's/^ *arg-set="\(.*\)"$/\1/')
   [ $count = 4 ] || { echo "$count background choices, not 4"; return 1; }
+  [ "$(xmllint --xpath 'string(/screensaver/file/@arg)' "$xml")" = "--image %" ] ||
+    { echo "no file field passed on as --image"; return 1; }
+  env -u DISPLAY "$ROOT/usr/bin/kelvo" --root --image /some/picture.jpg --version > /dev/null ||
+    { echo "'--root --image FILE' is not taken"; return 1; }
 }
 
 desktop_entry_valid() {

@@ -123,6 +123,34 @@ INSTANTIATE_TEST_SUITE_P(Linux, InformationTest,
                                          InformationCase{{"/c", "--help"}, ProgramAction::showHelp},
                                          InformationCase{{"--root", "--version"}, ProgramAction::showVersion}));
 
+// --image names a file for either saver; whether it can be read is the
+// run's business, so any text is taken, and an empty one names none.
+struct ImageCase {
+  std::vector<std::string> arguments;
+  ProgramAction action;
+  const char* image;
+};
+
+void PrintTo(const ImageCase& c, std::ostream* out) { *out << "kelvo" << joined(c.arguments); }
+
+class ImageOptionTest : public testing::TestWithParam<ImageCase> {};
+
+TEST_P(ImageOptionTest, NamesTheFileForTheRun) {
+  CommandLine commandLine = parse(GetParam().arguments);
+  EXPECT_EQ(commandLine.action, GetParam().action) << commandLine.error;
+  EXPECT_EQ(commandLine.image, GetParam().image);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Linux, ImageOptionTest,
+    testing::Values(ImageCase{{"--image", "/home/me/sea.jpg"}, ProgramAction::commandLetter, "/home/me/sea.jpg"},
+                    ImageCase{{"/s", "-image=my picture.png"}, ProgramAction::commandLetter, "my picture.png"},
+                    ImageCase{{"--root", "--image", "a.png"}, ProgramAction::hostedSaver, "a.png"},
+                    ImageCase{{"--image", "a.png", "--image", "b.png"}, ProgramAction::commandLetter, "b.png"},
+                    ImageCase{{"--image", "-c"}, ProgramAction::commandLetter, "-c"},
+                    ImageCase{{"--image="}, ProgramAction::commandLetter, ""},
+                    ImageCase{{"-c"}, ProgramAction::commandLetter, ""}));
+
 struct ErrorCase {
   std::vector<std::string> arguments;
   const char* xscreensaverWindow;
@@ -152,6 +180,7 @@ INSTANTIATE_TEST_SUITE_P(
         ErrorCase{{"-help="}, nullptr, "-help takes no value"},
         ErrorCase{{"--window-id"}, nullptr, "--window-id needs a value (see kelvo --help)"},
         ErrorCase{{"--root", "-picture"}, nullptr, "-picture needs a value (see kelvo --help)"},
+        ErrorCase{{"/s", "--image"}, nullptr, "--image needs a value (see kelvo --help)"},
         ErrorCase{{"--window-id", "12abc"},
                   nullptr,
                   "--window-id: '12abc' is not a window id (decimal, or hexadecimal after 0x)"},

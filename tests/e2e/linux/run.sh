@@ -273,6 +273,37 @@ picture_option_wins_over_the_file_for_one_run() {
   [ "$(settings_bytes "$settings")" = "1 0" ] || { echo "file holds '$(settings_bytes "$settings")'"; return 1; }
 }
 
+# The user's own picture in place of the file's choice: the checkerboard,
+# exported as a PNG, shown where the file says Kelvo. A file that is no
+# picture is said in one line, and the saver shows the file's choice.
+image_option_shows_the_users_picture() {
+  local settings
+  settings=$(make_settings 1 0)
+  "$(dirname "$KELVO")/kelvo-frames" --export-picture 1 "$work/mine.png" || { echo "cannot export"; return 1; }
+  start_app "$settings" /s --image "$work/mine.png"
+  wait_window "k.e.l.v.o" || { echo "no saver window; stderr: $(cat "$work/err")"; return 1; }
+  sleep 1
+  screenshot "$work/mine-shown.png"
+  local spread
+  spread=$(convert "$work/mine-shown.png" -fx 'abs(r-b)+abs(g-b)' -format '%[max]' info:)
+  [ "$spread" = 0 ] || { echo "not the user's checkerboard: colour spread $spread"; return 1; }
+  [ ! -s "$work/err" ] || { echo "stderr: $(cat "$work/err")"; return 1; }
+  xdo key a
+  wait_exit 5 && [ "$EXIT" = 65 ] || { echo "A gave exit $EXIT"; return 1; }
+
+  echo "not a picture" > "$work/not-a-picture.png"
+  start_app "$settings" --image "$work/not-a-picture.png"
+  wait_window "k.e.l.v.o" || { echo "no saver window with a bad image; stderr: $(cat "$work/err")"; return 1; }
+  sleep 1
+  screenshot "$work/kelvo-shown.png"
+  spread=$(convert "$work/kelvo-shown.png" -fx 'abs(r-b)+abs(g-b)' -format '%[max]' info:)
+  [ "$spread" != 0 ] || { echo "the file's blue picture is not shown"; return 1; }
+  [ "$(wc -l < "$work/err")" = 1 ] && grep -q 'not-a-picture.png' "$work/err" ||
+    { echo "stderr: $(cat "$work/err")"; return 1; }
+  xdo key Escape
+  wait_exit 5 && [ "$EXIT" = 27 ] || { echo "Escape gave exit $EXIT"; return 1; }
+}
+
 # check_usage STATUS STDOUT_LINES STDERR_LINES ARGS...: STDOUT_LINES "some" for any but none.
 check_usage() {
   local status=$1 out_lines=$2 err_lines=$3
@@ -297,6 +328,7 @@ options_answer_without_a_display() {
   check_usage 2 0 1 --window-id 12abc || return 1
   check_usage 2 0 1 -picture purple || return 1
   check_usage 2 0 1 /s --root || return 1
+  check_usage 2 0 1 /s --image || return 1
   [ ! -e "$work/none" ] || { echo "a settings directory was made"; return 1; }
 }
 
@@ -421,6 +453,7 @@ run_case setup_escape_keeps_file setup_escape_keeps_file
 run_case setup_creates_missing_directory setup_creates_missing_directory
 run_case setup_unwritable_tells_user setup_unwritable_tells_user
 run_case picture_option_wins_over_the_file_for_one_run picture_option_wins_over_the_file_for_one_run
+run_case image_option_shows_the_users_picture image_option_shows_the_users_picture
 run_case options_answer_without_a_display options_answer_without_a_display
 run_case setup_saves_into_the_new_folder setup_saves_into_the_new_folder
 
