@@ -10,7 +10,23 @@ const Pixel* builtInPictures[kPictureCount] = {kelvoPicture0, kelvoPicture1, kel
 
 BackgroundImage* backgroundImage;
 
+const Pixel* userPicture;
+
 CycleState cycleState = {0, 2, 0, 0};
+
+void placeUserPicture() {
+  if (userPicture == nullptr) return;
+  if (saverSettings.displayMode & 2) {
+    builtInPictures[cycleState.cycleFrom] = userPicture;
+    return;
+  }
+  int8_t index = static_cast<int8_t>(saverSettings.pictureIndex);
+  if (index < 0 || index >= kPictureCount) {
+    index = 0;
+    saverSettings.pictureIndex = 0;
+  }
+  builtInPictures[index] = userPicture;
+}
 
 void loadPicture() {
   if (saverSettings.displayMode != 1) return;

@@ -12,6 +12,10 @@ extern const Pixel* builtInPictures[kPictureCount];
 
 extern BackgroundImage* backgroundImage;
 
+// A picture of the user's own for this run, laid out as the built-in ones,
+// or null. Set before the run's set-up; it must last as long as the run.
+extern const Pixel* userPicture;
+
 struct CycleState {
   int8_t cycleFrom;  // index of the picture fading out
   int8_t cycleTo;    // index of the picture fading in
@@ -21,6 +25,13 @@ struct CycleState {
 
 extern CycleState cycleState;
 
+// Puts userPicture, when there is one, in builtInPictures in place of the
+// picture the run shows first: in single-picture mode the one the settings
+// name, in cycle mode the one the first fade starts from. A picture index
+// outside 0 to 2 is set to 0 then, so that the user's picture is shown and
+// not a dark surface. Called in the run's set-up once the settings are
+// known, before loadPicture; draws nothing. The swap lasts for the process.
+void placeUserPicture();
 // Single-picture mode: copies the chosen picture, or nothing for an index
 // outside 0 to 2. Cycle mode: writes nothing.
 void loadPicture();

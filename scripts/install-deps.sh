@@ -5,9 +5,10 @@
 set -euo pipefail
 
 run_packages=(cmake ninja-build g++ pkg-config libgtest-dev libgmock-dev libbenchmark-dev
-  libpng-dev zlib1g-dev libsdl2-dev libgtk-3-dev)
+  libpng-dev zlib1g-dev libgdk-pixbuf-2.0-dev libsdl2-dev libgtk-3-dev libx11-dev libxext-dev libxrandr-dev)
 test_packages=("${run_packages[@]}" xvfb xauth xdotool imagemagick x11-utils python3-numpy
-  mingw-w64 g++-mingw-w64-i686-win32 g++-mingw-w64-x86-64-win32 libz-mingw-w64-dev wine wine32:i386 wine64)
+  mingw-w64 g++-mingw-w64-i686-win32 g++-mingw-w64-x86-64-win32 libz-mingw-w64-dev wine wine32:i386 wine64
+  dpkg-dev file lintian libxml2-utils desktop-file-utils mandoc man-db)
 
 case "${1:-test}" in
   run) wanted=("${run_packages[@]}") ;;
@@ -18,16 +19,52 @@ esac
 sudo=()
 if [ "$(id -u)" -ne 0 ]; then sudo=(sudo); fi
 
+installed() { dpkg-query -W -f='${Status}' "$1" 2>/dev/null | grep -q "install ok installed"; }
+
 missing=()
 for package in "${wanted[@]}"; do
-  dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q "install ok installed" || missing+=("$package")
+  installed "$package" || missing+=("$package")
 done
-if [ ${#missing[@]} -eq 0 ]; then exit 0; fi
+# The tests run Kelvo under the real xscreensaver daemon, but without
+# xscreensaver's own screen savers (xscreensaver-data, which the daemon
+# depends on): an empty package of that name and version stands in for it.
+want_daemon=false
+if [ "${1:-test}" = test ] && ! installed xscreensaver; then want_daemon=true; fi
+if [ ${#missing[@]} -eq 0 ] && [ "$want_daemon" = false ]; then exit 0; fi
 
-echo "Installing: ${missing[*]}"
-if printf '%s\n' "${missing[@]}" | grep -q ':i386$' && ! dpkg --print-foreign-architectures | grep -qx i386; then
-  "${sudo[@]}" dpkg --add-architecture i386
-fi
 export DEBIAN_FRONTEND=noninteractive
 "${sudo[@]}" apt-get update -q
-"${sudo[@]}" apt-get install -y -q "${missing[@]}"
+if [ ${#missing[@]} -gt 0 ]; then
+  echo "Installing: ${missing[*]}"
+  if printf '%s\n' "${missing[@]}" | grep -q ':i386$' && ! dpkg --print-foreign-architectures | grep -qx i386; then
+    "${sudo[@]}" dpkg --add-architecture i386
+  fi
+  "${sudo[@]}" apt-get install -y -q "${missing[@]}"
+fi
+if [ "$want_daemon" = true ]; then
+  if ! installed xscreensaver-data; then
+    version=$(apt-cache policy xscreensaver-data | awk '$1 == "Candidate:" { print $2 }')
+    [ -n "$version" ] && [ "$version" != "(none)" ] || { echo "the archive has no xscreensaver-data" >&2; exit 1; }
+    stand_in=$(mktemp -d)
+    mkdir -p "$stand_in/xscreensaver-data/DEBIAN"
+    cat > "$stand_in/xscreensaver-data/DEBIAN/control" << CONTROL
+Package: xscreensaver-data
+Version: $version
+Architecture: all
+Maintainer: Kelvo developers <kelvo@example.org>
+Section: x11
+Priority: optional
+Description: empty stand-in for xscreensaver's screen savers
+ Only stands in for the real xscreensaver-data, so that Kelvo's tests can
+ run the xscreensaver daemon without any of its screen savers. It holds no
+ files.
+CONTROL
+    dpkg-deb --root-owner-group --build "$stand_in/xscreensaver-data" "$stand_in/xscreensaver-data.deb" > /dev/null
+    "${sudo[@]}" dpkg -i "$stand_in/xscreensaver-data.deb"
+    rm -rf "$stand_in"
+  fi
+  # Held, so that no upgrade brings in the real one.
+  "${sudo[@]}" apt-mark hold xscreensaver-data > /dev/null
+  echo "Installing: xscreensaver (without its recommendations)"
+  "${sudo[@]}" apt-get install -y -q --no-install-recommends xscreensaver
+fi

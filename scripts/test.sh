@@ -2,10 +2,12 @@
 # Installs what is missing, builds every configuration and runs every test:
 # unit tests (optimised, and again under AddressSanitizer and
 # UndefinedBehaviorSanitizer), frame determinism across builds, the
-# reference-model comparison, the Linux saver end to end under Xvfb, and the
-# Windows saver under Wine: the 32-bit build where this machine runs 32-bit
-# programs, else the 64-bit build, with the 32-bit harness skipped. Ends with
-# one line "N passed, M failed, K skipped" counting the stages.
+# reference-model comparison, the Linux saver end to end under Xvfb (on its
+# own, in another program's window, under the xscreensaver daemon), the
+# Debian package, and the Windows saver under Wine: the 32-bit build where
+# this machine runs 32-bit programs, else the 64-bit build, with the 32-bit
+# harness skipped. Ends with one line "N passed, M failed, K skipped"
+# counting the stages.
 set -uo pipefail
 cd "$(dirname "$0")/.."
 source tests/lib/testing.sh
@@ -62,7 +64,10 @@ if [ -x tests/reference/compare.sh ]; then
 fi
 if [ -x tests/e2e/linux/run.sh ]; then
   stage "Linux saver end to end" tests/e2e/linux/run.sh build
+  stage "Linux saver in another program's window" tests/e2e/linux/hosted.sh build
+  stage "Linux saver under the xscreensaver daemon" tests/e2e/linux/daemon.sh build
 fi
+stage "Linux package: files, lintian, unpacked program, installed under xscreensaver" tests/package/run.sh build
 if [ -x tests/wine/run.sh ]; then
   # Built everywhere: cross-compiling needs no 32-bit kernel.
   stage "Windows build, i686" build windows-i686

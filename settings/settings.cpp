@@ -9,6 +9,7 @@
 #include "sim/random.h"
 
 SaverSettings saverSettings = {1, 0};
+BackgroundChoice runBackground = BackgroundChoice::fromSettingsFile;
 
 bool buildSettingsPath(const char* directory, char (&path)[kSettingsPathSize]) {
   path[0] = '\0';
@@ -41,6 +42,16 @@ void loadSettings(const char* directory, uint32_t now) {
     saverSettings.displayMode = 2;
   }
   std::fclose(file);
+}
+
+void applyBackgroundChoice(BackgroundChoice choice) {
+  switch (choice) {
+    case BackgroundChoice::fromSettingsFile: break;
+    case BackgroundChoice::kelvo: saverSettings = {1, 0}; break;
+    case BackgroundChoice::checkers: saverSettings = {1, 1}; break;
+    case BackgroundChoice::norvaLogo: saverSettings = {1, 2}; break;
+    case BackgroundChoice::cycle: saverSettings.displayMode = 2; break;
+  }
 }
 
 bool saveSettings(const char* directory) {

@@ -12,6 +12,17 @@ struct SaverSettings {
 
 extern SaverSettings saverSettings;
 
+// A background named for one saver run, which no file keeps.
+enum class BackgroundChoice : uint8_t { fromSettingsFile, kelvo, checkers, norvaLogo, cycle };
+
+// The choice for this run; fromSettingsFile unless the command line named one.
+extern BackgroundChoice runBackground;
+
+// Sets saverSettings as a file holding choice would: a picture is display
+// mode 1 with its index, the cycle is display mode 2 with the index left as
+// it stands. fromSettingsFile changes nothing. Draws nothing.
+void applyBackgroundChoice(BackgroundChoice choice);
+
 constexpr size_t kSettingsPathSize = 260;
 constexpr const char* kSettingsFileName = "kelvo.ini";
 

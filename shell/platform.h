@@ -66,6 +66,10 @@ void postQuitMessage(int exitCode);
 void destroyWindow(WindowHandle window);
 
 void hideCursor();
+// A picture of the user's for the saver run's background, 512 x 384 pixels
+// kept until the process ends, or null for none; asked once, as the run
+// starts, so that nothing is read for the setup or a letter that ends at once.
+const uint32_t* userPictureForRun();
 // Modal; returns once the user has dismissed it.
 void showMessageBox(WindowHandle owner, const char* text, const char* caption);
 

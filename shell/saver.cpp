@@ -1,6 +1,7 @@
 #include <ctime>
 #include <string>
 
+#include "render/pictures.h"
 #include "shell/platform.h"
 #include "shell/saver_steps.h"
 #include "shell/settings_directory.h"
@@ -43,6 +44,7 @@ MessageLong saverWindowProc(WindowHandle window, uint32_t message, MessageParam 
 int runSaver(InstanceHandle instance) {
   std::string directory = findSettingsDirectory();
   uint32_t now = static_cast<uint32_t>(std::time(nullptr));
+  userPicture = userPictureForRun();
   // A run without its memory ends as one without a display: no frames.
   if (!setUpSaverRun(directory.empty() ? nullptr : directory.c_str(), now)) quitRequested += 1;
   hideCursor();

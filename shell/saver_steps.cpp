@@ -20,6 +20,8 @@ bool setUpSaverRun(const char* settingsDirectory, uint32_t now) {
   // surface on every run instead of whatever the memory held.
   backgroundImage = new (std::nothrow) BackgroundImage{};
   loadSettings(settingsDirectory, now);
+  applyBackgroundChoice(runBackground);
+  placeUserPicture();
   if (backgroundImage != nullptr) loadPicture();
   seedRandom(now);
   setUpMovers();

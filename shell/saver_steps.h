@@ -10,7 +10,7 @@
 
 extern FrameBuffer* frameBuffer;
 
-// Background, settings, picture, the reseed, tables and movers, fields and
+// Background, settings (with runBackground laid over them), picture, the reseed, tables and movers, fields and
 // frame buffer, in the run's order. now stands for the calendar time in both
 // seedings. False when memory could not be had; tear down all the same.
 bool setUpSaverRun(const char* settingsDirectory, uint32_t now);

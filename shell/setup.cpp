@@ -58,7 +58,7 @@ MessageLong setupDialogProc(WindowHandle dialog, uint32_t message, MessageParam 
     case kIdOk:
       if (!clicked) break;
       {
-        std::string directory = findSettingsDirectory();
+        std::string directory = makeSettingsDirectory();
         if (!saveSettings(directory.empty() ? nullptr : directory.c_str()))
           showMessageBox(nullptr, "could not write kelvo.ini file", "ERROR");
       }

@@ -29,6 +29,7 @@ bad_cases=(
   "picture file too short|--picture-file 0 $work/short.raw"
   "picture file too long|--picture-file 2 $work/long.raw"
   "stray argument|extra"
+  "image without a file|--image"
 )
 for entry in "${bad_cases[@]}"; do
   name=${entry%%|*}
@@ -64,6 +65,46 @@ if "$frames" --seed 3 --frames 0 --settings-dir "$work/settings" --raw-frame "$w
   pass "zero frames"
 else
   fail "zero frames" "outputs are not all zero"
+fi
+
+# --image: the user's picture in place of the built-in one the run shows
+# first. Built-in picture 2, exported as a PNG and shown in place of picture
+# 0, gives the frames of a run of picture 2; in cycle mode, those of a run
+# with picture 2's pixels swapped in for picture 0. An image that cannot be
+# used gives one line on standard error and the frames of a run without it.
+crcs() { # settings bytes, then options
+  mkdir -p "$work/image-settings" && printf "$1" >"$work/image-settings/kelvo.ini"
+  "$frames" --seed 5 --frames 40 --crc --settings-dir "$work/image-settings" "${@:2}" 2>"$work/image.stderr"
+}
+if "$frames" --image "$work/none.png" --frames 0 --settings-dir "$work/settings" 2>&1 | grep -q "cannot read image files"; then
+  echo "skip --image: this build reads no image files"
+elif ! "$frames" --export-picture 2 "$work/logo.png"; then
+  fail "--image" "cannot export picture 2"
+else
+  pictures=$(dirname "$0")/../resources/pictures
+  plain=$(crcs '\1\0')
+  if [ "$(crcs '\1\0' --image "$work/logo.png")" != "$(crcs '\1\2')" ] || [ -s "$work/image.stderr" ]; then
+    fail "--image in single-picture mode" "not the frames of picture 2 in place of picture 0"
+  elif [ "$(crcs '\1\2')" = "$plain" ]; then fail "--image in single-picture mode" "pictures 0 and 2 give the same frames"
+  else pass "--image in single-picture mode"; fi
+  if [ "$(crcs '\2' --image "$work/logo.png")" != "$(crcs '\2' --picture-file 0 "$pictures/picture2.bgra")" ]; then
+    fail "--image in cycle mode" "not the frames of picture 2 swapped in for picture 0"
+  elif [ "$(crcs '\2' --image "$work/logo.png")" = "$(crcs '\2')" ]; then fail "--image in cycle mode" "no change"
+  else pass "--image in cycle mode"; fi
+
+  echo "these are words, not pixels" >"$work/words.png"
+  head -c 20000 "$work/logo.png" >"$work/cut.png"
+  for entry in "not an image|words.png" "cut short|cut.png" "missing|none.png" "a directory|."; do
+    name="--image ${entry%%|*}"
+    image=$work/${entry#*|}
+    out=$(crcs '\1\0' --image "$image")
+    status=$?
+    if [ "$status" -ne 0 ]; then fail "$name" "exit code $status"
+    elif [ "$(wc -l <"$work/image.stderr")" -ne 1 ] || ! grep -qF "kelvo-frames: cannot use image '$image'" "$work/image.stderr"; then
+      fail "$name" "standard error: $(cat "$work/image.stderr")"
+    elif [ "$out" != "$plain" ]; then fail "$name" "the frames changed"
+    else pass "$name"; fi
+  done
 fi
 
 echo "$passed passed, $failed failed"

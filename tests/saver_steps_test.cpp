@@ -24,14 +24,17 @@ namespace {
 void resetState() {
   resetRunState();
   saverSettings = {1, 0};
+  runBackground = BackgroundChoice::fromSettingsFile;
 }
 
 class SaverStepsTest : public testing::Test {
  protected:
   void SetUp() override {
     resetState();
-    directory = fs::temp_directory_path() /
-                (std::string("kelvo-steps-") + testing::UnitTest::GetInstance()->current_test_info()->name());
+    // A parameterised test's name holds a '/', which must not make a subfolder.
+    std::string name = testing::UnitTest::GetInstance()->current_test_info()->name();
+    std::replace(name.begin(), name.end(), '/', '-');
+    directory = fs::temp_directory_path() / ("kelvo-steps-" + name);
     fs::remove_all(directory);
     fs::create_directories(directory);
   }
@@ -128,3 +131,63 @@ TEST_F(SaverStepsTest, SinglePictureModeLeavesTheBackgroundAlone) {
   for (int frame = 1; frame <= 300; ++frame) computeFrame();
   EXPECT_TRUE(std::equal(backgroundImage->pixel, backgroundImage->pixel + kCellCount, builtInPictures[0]));
 }
+
+struct RunBackgroundCase {
+  const char* name;
+  BackgroundChoice choice;
+  std::vector<char> fileHoldingIt;
+  std::vector<char> otherFile;  // a file that says something else
+};
+
+class RunBackgroundTest : public SaverStepsTest, public testing::WithParamInterface<RunBackgroundCase> {
+ protected:
+  struct Run {
+    SaverSettings settings;
+    std::vector<Pixel> background, frame;
+    int32_t nextDraw;
+  };
+  // A run of a few frames. Both runs compared take the generator's next
+  // value after the set-up, so their frames stay comparable.
+  Run run(BackgroundChoice choice) {
+    resetState();
+    tearDownSaverRun();
+    runBackground = choice;
+    EXPECT_TRUE(setUp(31337));
+    Run result{saverSettings, std::vector<Pixel>(backgroundImage->pixel, backgroundImage->pixel + kCellCount), {}, 0};
+    result.nextDraw = nextRandom();
+    for (int i = 0; i < 20; ++i) computeFrame();
+    result.frame.assign(frameBuffer->pixel, frameBuffer->pixel + kCellCount);
+    return result;
+  }
+};
+
+TEST_P(RunBackgroundTest, RunsAsAFileHoldingTheChoiceAndLeavesTheFileAlone) {
+  const RunBackgroundCase& c = GetParam();
+  writeSettings(c.fileHoldingIt);
+  Run expected = run(BackgroundChoice::fromSettingsFile);
+  for (const std::vector<char>& stored : {std::vector<char>{}, c.otherFile}) {
+    fs::remove(directory / "kelvo.ini");
+    if (!stored.empty()) writeSettings(stored);
+    Run overridden = run(c.choice);
+    EXPECT_EQ(overridden.settings.displayMode, expected.settings.displayMode);
+    if (expected.settings.displayMode == 1) {
+      EXPECT_EQ(overridden.settings.pictureIndex, expected.settings.pictureIndex);
+    }
+    // The default picture is still drawn: the generator stands where it would.
+    EXPECT_EQ(overridden.nextDraw, expected.nextDraw);
+    EXPECT_EQ(overridden.background, expected.background);
+    EXPECT_EQ(overridden.frame, expected.frame);
+    std::ifstream in(directory / "kelvo.ini", std::ios::binary);
+    EXPECT_EQ(std::vector<char>(std::istreambuf_iterator<char>(in), {}), stored);
+    EXPECT_EQ(fs::exists(directory / "kelvo.ini"), !stored.empty());
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Steps, RunBackgroundTest,
+                         testing::Values(RunBackgroundCase{"kelvo", BackgroundChoice::kelvo, {1, 0}, {1, 2}},
+                                         RunBackgroundCase{"checkers", BackgroundChoice::checkers, {1, 1}, {2}},
+                                         RunBackgroundCase{"logo", BackgroundChoice::norvaLogo, {1, 2}, {1, 0}},
+                                         RunBackgroundCase{"cycle", BackgroundChoice::cycle, {2}, {1, 1}}),
+                         [](const testing::TestParamInfo<RunBackgroundCase>& info) {
+                           return std::string(info.param.name);
+                         });

@@ -18,6 +18,10 @@
 #include "shell/settings_directory.h"
 #include "sim/field.h"
 
+#if KELVO_HAVE_USER_PICTURE
+#include "shell/user_picture/user_picture.h"
+#endif
+
 #if defined(_WIN32)
 #include <fcntl.h>
 #include <io.h>
@@ -32,6 +36,7 @@ struct Options {
   std::string settingsDirectory;
   bool settingsDirectoryGiven = false;
   std::string pictureFiles[kPictureCount];
+  std::string imagePath;
   std::string rawFramePath;
   std::string rawHeightsPath;
   std::string pngPath;
@@ -43,7 +48,8 @@ struct Options {
 
 const char kUsage[] =
     "usage: kelvo-frames [--seed S] [--frames N] [--settings-dir DIR] [--picture-file I FILE]...\n"
-    "                    [--raw-frame FILE] [--raw-heights FILE] [--png FILE] [--crc] [--y4m FILE|-]\n"
+    "                    [--image FILE] [--raw-frame FILE] [--raw-heights FILE] [--png FILE] [--crc]\n"
+    "                    [--y4m FILE|-]\n"
     "       kelvo-frames --export-picture I FILE.png\n";
 
 // Bad input ends the program with one line on standard error and exit code 2.
@@ -96,6 +102,9 @@ Options parseOptions(int argc, char** argv) {
       int index = parsePictureIndex(value(1));
       options.pictureFiles[index] = value(2);
       i += 2;
+    } else if (option == "--image") {
+      options.imagePath = value();
+      ++i;
     } else if (option == "--raw-frame") {
       options.rawFramePath = value();
       ++i;
@@ -124,6 +133,9 @@ Options parseOptions(int argc, char** argv) {
   if (options.crc && options.y4mPath == "-") fail("--crc and --y4m - cannot both use standard output");
 #if !KELVO_HAVE_PNG
   if (!options.pngPath.empty() || options.exportPicture >= 0) fail("this build cannot write PNG files");
+#endif
+#if !KELVO_HAVE_USER_PICTURE
+  if (!options.imagePath.empty()) fail("this build cannot read image files");
 #endif
   return options;
 }
@@ -195,6 +207,15 @@ int main(int argc, char** argv) {
     replacements[i] = readPictureFile(options.pictureFiles[i]);
     builtInPictures[i] = replacements[i].data();
   }
+#if KELVO_HAVE_USER_PICTURE
+  // An image that cannot be used is said and passed over: the run shows the
+  // built-in choice, as the saver's does.
+  std::vector<Pixel> image;
+  std::string imageFailure;
+  if (!options.imagePath.empty() && !loadUserPicture(options.imagePath.c_str(), image, imageFailure))
+    std::fprintf(stderr, "kelvo-frames: %s\n", imageFailure.c_str());
+  if (!image.empty()) userPicture = image.data();
+#endif
 
   if (options.exportPicture >= 0) {
     if (!writePng(options.exportPath.c_str(), builtInPictures[options.exportPicture])) {

@@ -2,14 +2,10 @@
 // picture-choice dialog with the controls and ids of the Windows dialog, and
 // the message boxes.
 #include <gtk/gtk.h>
-#include <sys/stat.h>
 
-#include <cerrno>
 #include <cstdio>
-#include <string>
 
 #include "shell/linux/linux_platform.h"
-#include "shell/settings_directory.h"
 #include "shell/shell.h"
 
 namespace {
@@ -55,19 +51,7 @@ bool startToolkit() {
   return toolkitReady;
 }
 
-// Creates the settings directory and any missing parent, private to the
-// user as configuration directories are, so that saving finds it in place.
-void createSettingsDirectory() {
-  std::string directory = findSettingsDirectory();
-  for (size_t slash = 1; slash <= directory.size(); ++slash) {
-    if (slash < directory.size() && directory[slash] != '/') continue;
-    std::string part = directory.substr(0, slash);
-    if (::mkdir(part.c_str(), 0700) != 0 && errno != EEXIST) return;
-  }
-}
-
 void sendCommand(int id, int notification) {
-  if (id == kIdOk && notification == 0) createSettingsDirectory();
   MessageParam wParam = static_cast<MessageParam>(id) | (static_cast<MessageParam>(notification) << 16);
   dialog.handle.proc(&dialog.handle, kWmCommand, wParam, 0);
 }

@@ -1,6 +1,9 @@
-// What the SDL saver side and the GTK setup side of the Linux port share: the
-// windows that messages are dispatched to, and the thread's message queue.
+// What the saver side (SDL or Xlib) and the GTK setup side of the Linux port
+// share: the windows that messages are dispatched to, the thread's message
+// queue, and main's choice of where the saver draws.
 #pragma once
+
+#include <cstdint>
 
 #include "shell/platform.h"
 
@@ -16,9 +19,19 @@ struct PlatformWindow {
 // counts; when the queue is full the message is dropped.
 void postMessage(const WindowMessage& message);
 
-// Moves pending SDL events into the queue (saver side; nothing before the
-// display is open).
+// Moves pending display events into the queue (saver side; nothing before
+// the display is open).
 void pumpDisplayEvents();
+
+// The saver run draws into this window of another program (an X window id,
+// or kRootWindow for the root window) in place of a full-screen window of
+// its own; called before the run, once.
+void drawIntoWindow(uint32_t window);
+
+// What the process ends with after such a run: the run's result, unless the
+// window could not be drawn into, when the status that calls for (0 without
+// a display, 1 for a window kelvo cannot draw into, 2 for no such window).
+int hostedRunExitStatus(int runResult);
 
 // Blocks until the setup's toolkit has handled at least one event; false
 // when it is not running, so nothing could ever arrive.

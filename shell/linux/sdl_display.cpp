@@ -1,7 +1,7 @@
-// The saver's side of the Linux port on SDL2: the full-screen display, the
-// pacing of the frame loop, and SDL input turned into the window messages
-// that the saver window procedure already understands.
-#include <SDL.h>
+// The saver's own full-screen window on SDL2: the display, the pacing of
+// the frame loop, and SDL input turned into the window messages that the
+// saver window procedure already understands.
+#include <X11/Xlib.h>
 
 #include <chrono>
 #include <cstdio>
@@ -10,10 +10,13 @@
 #include <thread>
 
 #include "shell/letterbox.h"
+#include "shell/linux/display_paths.h"
+#include "shell/linux/frame_scaling.h"
 #include "shell/linux/linux_platform.h"
+#include "shell/linux/sdl_library.h"
+#include "shell/linux/video_driver.h"
 #include "shell/linux/virtual_keys.h"
 #include "shell/pacing.h"
-#include "shell/platform.h"
 #include "sim/grid.h"
 
 namespace {
@@ -34,6 +37,7 @@ struct SdlDisplay {
   SDL_Texture* texture;
   Letterbox windowBox;  // in window coordinates, where the mouse reports
   Letterbox outputBox;  // in the pixels drawn to
+  FrameScaler scaler;   // into outputBox, when drawing into the window surface
   FramePacing pacing;
 };
 
@@ -44,14 +48,25 @@ Nanoseconds clockNow() {
   return std::chrono::duration_cast<std::chrono::nanoseconds>(Clock::now().time_since_epoch()).count();
 }
 
-// Column of the frame for each column of the scaled picture, made at open.
-constexpr int kMaxScreenSide = 16384;
-uint16_t sourceColumn[kMaxScreenSide];
-
 WindowHandle failOpen(const char* what) {
   // A terminal user would otherwise see the saver end without a word.
-  std::fprintf(stderr, "kelvo: %s: %s\n", what, SDL_GetError());
+  std::fprintf(stderr, "kelvo: %s: %s\n", what, sdl.SDL_GetError());
   return nullptr;
+}
+
+// Whether OpenGL could draw on a GPU here. Under X, Mesa draws on the CPU
+// (llvmpipe) unless the server hands it a device through DRI3 or DRI2, and
+// NVIDIA's driver has an extension of its own; without any of them an
+// OpenGL renderer would only map some 40 MB of Mesa and LLVM, for good, to
+// find that out. Elsewhere (Wayland) the renderer is tried.
+bool mayHaveGpu(SDL_Window* window) {
+  SDL_SysWMinfo info;
+  SDL_VERSION(&info.version);
+  if (!sdl.SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11) return true;
+  int opcode, firstEvent, firstError;
+  for (const char* extension : {"DRI3", "DRI2", "NV-GLX"})
+    if (XQueryExtension(info.info.x11.display, extension, &opcode, &firstEvent, &firstError)) return true;
+  return false;
 }
 
 // A renderer that draws on the CPU (Mesa's llvmpipe under a virtual X
@@ -59,10 +74,10 @@ WindowHandle failOpen(const char* what) {
 // the window surface, and gives no vsync either.
 bool rendersOnCpu(SDL_Renderer* renderer) {
   SDL_RendererInfo info;
-  if (SDL_GetRendererInfo(renderer, &info) != 0 || (info.flags & SDL_RENDERER_SOFTWARE) != 0) return true;
+  if (sdl.SDL_GetRendererInfo(renderer, &info) != 0 || (info.flags & SDL_RENDERER_SOFTWARE) != 0) return true;
   if (std::strncmp(info.name, "opengl", 6) != 0) return false;
   using GetString = const unsigned char* (*)(unsigned int);
-  auto getString = reinterpret_cast<GetString>(SDL_GL_GetProcAddress("glGetString"));
+  auto getString = reinterpret_cast<GetString>(sdl.SDL_GL_GetProcAddress("glGetString"));
   if (getString == nullptr) return false;
   constexpr unsigned int kGlRenderer = 0x1F01;
   const char* name = reinterpret_cast<const char*>(getString(kGlRenderer));
@@ -78,10 +93,10 @@ bool surfaceTakesFramePixels(const SDL_Surface* surface) {
 }
 
 void clearSurface(SDL_Window* window) {
-  SDL_Surface* surface = SDL_GetWindowSurface(window);
+  SDL_Surface* surface = sdl.SDL_GetWindowSurface(window);
   if (surface == nullptr) return;
-  SDL_FillRect(surface, nullptr, 0);
-  SDL_UpdateWindowSurface(window);
+  sdl.SDL_FillRect(surface, nullptr, 0);
+  sdl.SDL_UpdateWindowSurface(window);
 }
 
 // Takes the window's present size and the display's rate; a changed desktop
@@ -89,67 +104,54 @@ void clearSurface(SDL_Window* window) {
 // memory after open.
 bool measureScreen(SdlDisplay& device) {
   int width = 0, height = 0;
-  SDL_GetWindowSize(device.window, &width, &height);
+  sdl.SDL_GetWindowSize(device.window, &width, &height);
   device.windowBox = fitFrame(width, height);
   if (device.renderer != nullptr) {
-    if (SDL_GetRendererOutputSize(device.renderer, &width, &height) != 0) return false;
+    if (sdl.SDL_GetRendererOutputSize(device.renderer, &width, &height) != 0) return false;
   } else {
-    SDL_Surface* surface = SDL_GetWindowSurface(device.window);
+    SDL_Surface* surface = sdl.SDL_GetWindowSurface(device.window);
     if (surface == nullptr || !surfaceTakesFramePixels(surface)) return false;
     width = surface->w;
     height = surface->h;
   }
   device.outputBox = fitFrame(width, height);
-  if (device.outputBox.width > kMaxScreenSide || device.outputBox.width <= 0) return false;
+  if (device.outputBox.width <= 0 || !prepareScaler(device.scaler, device.outputBox.width, device.outputBox.height))
+    return false;
   SDL_DisplayMode mode;
-  int screen = SDL_GetWindowDisplayIndex(device.window);
-  if (screen >= 0 && SDL_GetCurrentDisplayMode(screen, &mode) == 0) changeRefreshRate(device.pacing, mode.refresh_rate);
-  for (int x = 0; x < device.outputBox.width; ++x)
-    sourceColumn[x] = static_cast<uint16_t>(static_cast<int64_t>(x) * kWidth / device.outputBox.width);
+  int screen = sdl.SDL_GetWindowDisplayIndex(device.window);
+  if (screen >= 0 && sdl.SDL_GetCurrentDisplayMode(screen, &mode) == 0)
+    changeRefreshRate(device.pacing, mode.refresh_rate);
   if (device.renderer == nullptr) clearSurface(device.window);
   return true;
 }
 
 bool openRenderer(SdlDisplay& device, Uint32 flags) {
-  device.renderer = SDL_CreateRenderer(device.window, -1, flags);
+  device.renderer = sdl.SDL_CreateRenderer(device.window, -1, flags);
   if (device.renderer == nullptr) return false;
   device.texture =
-      SDL_CreateTexture(device.renderer, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_STREAMING, kWidth, kHeight);
+      sdl.SDL_CreateTexture(device.renderer, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_STREAMING, kWidth, kHeight);
   return device.texture != nullptr;
 }
 
 void closeRenderer(SdlDisplay& device) {
-  if (device.texture != nullptr) SDL_DestroyTexture(device.texture);
-  if (device.renderer != nullptr) SDL_DestroyRenderer(device.renderer);
+  if (device.texture != nullptr) sdl.SDL_DestroyTexture(device.texture);
+  if (device.renderer != nullptr) sdl.SDL_DestroyRenderer(device.renderer);
   device.texture = nullptr;
   device.renderer = nullptr;
 }
 
 void drawIntoSurface(SdlDisplay& device, const FrameBuffer& frame) {
-  SDL_Surface* surface = SDL_GetWindowSurface(device.window);
+  SDL_Surface* surface = sdl.SDL_GetWindowSurface(device.window);
   if (surface == nullptr) return;
   const Letterbox& box = device.outputBox;
-  auto* pixels = static_cast<uint8_t*>(surface->pixels);
-  int previousRow = -1;
-  uint32_t* previousLine = nullptr;
-  for (int y = 0; y < box.height; ++y) {
-    int row = static_cast<int>(static_cast<int64_t>(y) * kHeight / box.height);
-    auto* line = reinterpret_cast<uint32_t*>(pixels + static_cast<ptrdiff_t>(box.y + y) * surface->pitch) + box.x;
-    if (row == previousRow) {
-      std::memcpy(line, previousLine, static_cast<size_t>(box.width) * 4);
-    } else {
-      const Pixel* source = frame.pixel + row * kWidth;
-      for (int x = 0; x < box.width; ++x) line[x] = source[sourceColumn[x]];
-    }
-    previousRow = row;
-    previousLine = line;
-  }
+  scaleFrame(device.scaler, frame, static_cast<uint8_t*>(surface->pixels) + box.y * surface->pitch + box.x * 4,
+             surface->pitch);
   SDL_Rect rect{box.x, box.y, box.width, box.height};
-  SDL_UpdateWindowSurfaceRects(device.window, &rect, 1);
+  sdl.SDL_UpdateWindowSurfaceRects(device.window, &rect, 1);
 }
 
 MessageParam modifierFlags() {
-  SDL_Keymod modifiers = SDL_GetModState();
+  SDL_Keymod modifiers = sdl.SDL_GetModState();
   MessageParam flags = 0;
   if (modifiers & KMOD_SHIFT) flags |= kMkShift;
   if (modifiers & KMOD_CTRL) flags |= kMkControl;
@@ -240,44 +242,44 @@ void translateEvent(SdlDisplay& device, const SDL_Event& event) {
 
 }  // namespace
 
-WindowHandle DisplayDevice::open(InstanceHandle, WindowProc windowProc, const char* title, int, int, int) {
+WindowHandle openFullScreen(WindowProc windowProc, const char* title) {
   SdlDisplay& device = display;
   device.saverWindow = PlatformWindow{windowProc, nullptr};
-  // Without this SDL backs the window surface with an OpenGL texture, which
-  // on a machine without a GPU costs a rasterisation on the CPU every frame.
-  SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
-  SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
-  // A desktop's display only: without one SDL would fall back to drivers
-  // that show nothing or take over a text console. Probing a Wayland that
-  // is not there makes its library print, so only what is named is tried.
-  // SDL_VIDEODRIVER still chooses otherwise.
-  const char* x11 = std::getenv("DISPLAY");
-  const char* wayland = std::getenv("WAYLAND_DISPLAY");
-  bool haveX11 = x11 != nullptr && x11[0] != '\0';
-  bool haveWayland = wayland != nullptr && wayland[0] != '\0';
-  if (!haveX11 && !haveWayland) {
-    std::fprintf(stderr, "kelvo: no display to show the saver on: neither DISPLAY nor WAYLAND_DISPLAY is set\n");
+  VideoDriverChoice video =
+      chooseVideoDriver(std::getenv("DISPLAY"), std::getenv("WAYLAND_DISPLAY"), std::getenv("SDL_VIDEODRIVER"));
+  if (video.problem != nullptr) {
+    std::fprintf(stderr, "kelvo: %s\n", video.problem);
     return nullptr;
   }
-  SDL_SetHint(SDL_HINT_VIDEODRIVER, haveX11 && haveWayland ? "x11,wayland" : haveX11 ? "x11" : "wayland");
-  if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return failOpen("cannot open the display");
+  const char* error = nullptr;
+  if (!loadSdl(error)) {
+    std::fprintf(stderr, "kelvo: cannot load SDL 2: %s\n", error);
+    return nullptr;
+  }
+  // Without this SDL backs the window surface with an OpenGL texture, which
+  // on a machine without a GPU costs a rasterisation on the CPU every frame.
+  sdl.SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+  sdl.SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
+  if (video.driver != nullptr) sdl.SDL_SetHint(SDL_HINT_VIDEODRIVER, video.driver);
+  if (sdl.SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return failOpen("cannot open the display");
   device.opened = true;
-  SDL_ShowCursor(cursorHidden ? SDL_DISABLE : SDL_ENABLE);
-  SDL_StopTextInput();
+  sdl.SDL_ShowCursor(cursorHidden ? SDL_DISABLE : SDL_ENABLE);
+  sdl.SDL_StopTextInput();
 
   SDL_DisplayMode mode;
-  if (SDL_GetDesktopDisplayMode(0, &mode) != 0) return failOpen("cannot read the display mode");
+  if (sdl.SDL_GetDesktopDisplayMode(0, &mode) != 0) return failOpen("cannot read the display mode");
   device.pacing = startPacing(mode.refresh_rate, clockNow());
 
-  device.window = SDL_CreateWindow(title, SDL_WINDOWPOS_UNDEFINED_DISPLAY(0), SDL_WINDOWPOS_UNDEFINED_DISPLAY(0),
-                                   mode.w, mode.h, SDL_WINDOW_FULLSCREEN_DESKTOP | SDL_WINDOW_BORDERLESS);
+  device.window = sdl.SDL_CreateWindow(title, SDL_WINDOWPOS_UNDEFINED_DISPLAY(0), SDL_WINDOWPOS_UNDEFINED_DISPLAY(0),
+                                       mode.w, mode.h, SDL_WINDOW_FULLSCREEN_DESKTOP | SDL_WINDOW_BORDERLESS);
   if (device.window == nullptr) return failOpen("cannot open the saver window");
   // Takes in what the window system did with the new window (its final
   // size above all) before the size is measured.
-  SDL_PumpEvents();
+  sdl.SDL_PumpEvents();
 
-  if (openRenderer(device, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC) && !rendersOnCpu(device.renderer)) {
-    SDL_SetRenderDrawColor(device.renderer, 0, 0, 0, 255);
+  if (mayHaveGpu(device.window) && openRenderer(device, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC) &&
+      !rendersOnCpu(device.renderer)) {
+    sdl.SDL_SetRenderDrawColor(device.renderer, 0, 0, 0, 255);
   } else {
     closeRenderer(device);
   }
@@ -291,15 +293,16 @@ WindowHandle DisplayDevice::open(InstanceHandle, WindowProc windowProc, const ch
 
   // Put the pointer on the frame's centre, as the mode switch does on
   // Windows, and forget where it was before: only a move from there counts.
-  SDL_WarpMouseInWindow(device.window, frameToScreen(kWidth / 2, device.windowBox.x, device.windowBox.width, kWidth),
-                        frameToScreen(kHeight / 2, device.windowBox.y, device.windowBox.height, kHeight));
-  SDL_PumpEvents();
-  SDL_FlushEvent(SDL_MOUSEMOTION);
+  sdl.SDL_WarpMouseInWindow(device.window,
+                            frameToScreen(kWidth / 2, device.windowBox.x, device.windowBox.width, kWidth),
+                            frameToScreen(kHeight / 2, device.windowBox.y, device.windowBox.height, kHeight));
+  sdl.SDL_PumpEvents();
+  sdl.SDL_FlushEvent(SDL_MOUSEMOTION);
   // The size changes of the opening are measured already; a later one is
   // taken in the frame loop.
-  SDL_FlushEvent(SDL_WINDOWEVENT);
+  sdl.SDL_FlushEvent(SDL_WINDOWEVENT);
   int width = 0, height = 0;
-  SDL_GetWindowSize(device.window, &width, &height);
+  sdl.SDL_GetWindowSize(device.window, &width, &height);
   Letterbox now = fitFrame(width, height);
   if ((now.width != device.windowBox.width || now.height != device.windowBox.height) && !measureScreen(device))
     return failOpen("cannot draw into the saver window");
@@ -307,7 +310,7 @@ WindowHandle DisplayDevice::open(InstanceHandle, WindowProc windowProc, const ch
   return &device.saverWindow;
 }
 
-int32_t DisplayDevice::waitForVerticalBlank() {
+int32_t waitForFullScreenRefresh() {
   // The refresh is waited for in the presentation where vsync holds; the
   // sleep ends in time for it (see framePresented).
   std::this_thread::sleep_until(
@@ -316,39 +319,39 @@ int32_t DisplayDevice::waitForVerticalBlank() {
   return 0;
 }
 
-void DisplayDevice::close() {
+void closeFullScreen() {
   closeRenderer(display);
-  if (display.window != nullptr) SDL_DestroyWindow(display.window);
+  if (display.window != nullptr) sdl.SDL_DestroyWindow(display.window);
   display.window = nullptr;
-  if (display.opened) SDL_QuitSubSystem(SDL_INIT_VIDEO);
+  if (display.opened) sdl.SDL_QuitSubSystem(SDL_INIT_VIDEO);
   display.opened = false;
 }
 
-void DisplayDevice::present(const FrameBuffer& frame) {
+void presentFullScreen(const FrameBuffer& frame) {
   SdlDisplay& device = display;
   if (device.window == nullptr) return;
   Nanoseconds start = clockNow();
   if (device.renderer != nullptr) {
-    SDL_UpdateTexture(device.texture, nullptr, frame.pixel, kWidth * 4);
-    SDL_RenderClear(device.renderer);
+    sdl.SDL_UpdateTexture(device.texture, nullptr, frame.pixel, kWidth * 4);
+    sdl.SDL_RenderClear(device.renderer);
     SDL_Rect rect{device.outputBox.x, device.outputBox.y, device.outputBox.width, device.outputBox.height};
-    SDL_RenderCopy(device.renderer, device.texture, nullptr, &rect);
-    SDL_RenderPresent(device.renderer);
+    sdl.SDL_RenderCopy(device.renderer, device.texture, nullptr, &rect);
+    sdl.SDL_RenderPresent(device.renderer);
   } else {
     drawIntoSurface(device, frame);
   }
   framePresented(device.pacing, start, clockNow(), device.renderer != nullptr);
 }
 
-void pumpDisplayEvents() {
+void pumpFullScreenEvents() {
   if (!display.opened) return;
   SDL_Event event;
-  while (SDL_PollEvent(&event)) translateEvent(display, event);
+  while (sdl.SDL_PollEvent(&event)) translateEvent(display, event);
 }
 
-void hideCursor() {
+void hideFullScreenCursor() {
   // Before the display opens SDL is not yet running and would forget it, so
   // open applies it.
   cursorHidden = true;
-  if (SDL_WasInit(SDL_INIT_VIDEO) != 0) SDL_ShowCursor(SDL_DISABLE);
+  if (display.opened) sdl.SDL_ShowCursor(SDL_DISABLE);
 }

@@ -94,6 +94,9 @@ void destroyWindow(WindowHandle window) { DestroyWindow(static_cast<HWND>(window
 
 void hideCursor() { ShowCursor(FALSE); }
 
+// The Windows saver's background is one of the built-in pictures.
+const uint32_t* userPictureForRun() { return nullptr; }
+
 void showMessageBox(WindowHandle owner, const char* text, const char* caption) {
   MessageBoxA(static_cast<HWND>(owner), text, caption, MB_OK);
 }

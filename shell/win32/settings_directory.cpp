@@ -13,3 +13,6 @@ std::string findSettingsDirectory() {
   if (length == 0 || length >= MAX_PATH) return {};
   return std::string(directory, length);
 }
+
+// The Windows directory is always there.
+std::string makeSettingsDirectory() { return findSettingsDirectory(); }

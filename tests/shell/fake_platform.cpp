@@ -7,6 +7,7 @@
 
 #include "render/pictures.h"
 #include "render/shade.h"
+#include "resources/built_in_pictures.h"
 #include "settings/settings.h"
 #include "shell/settings_directory.h"
 #include "shell/shell.h"
@@ -62,9 +63,15 @@ void resetFake() {
   setupOwnerWindow = nullptr;
   saverSettings = SaverSettings{1, 0};
   cycleState = CycleState{0, 2, 0, 0};
+  // A user's picture takes a built-in one's place for the rest of a process.
+  userPicture = nullptr;
+  builtInPictures[0] = kelvoPicture0;
+  builtInPictures[1] = kelvoPicture1;
+  builtInPictures[2] = kelvoPicture2;
 }
 
 std::string findSettingsDirectory() { return fake.settingsDirectory; }
+std::string makeSettingsDirectory() { return fake.settingsDirectory; }
 
 WindowHandle DisplayDevice::open(InstanceHandle, WindowProc windowProc, const char* title, int width, int height,
                                  int bitsPerPixel) {
@@ -84,7 +91,10 @@ void DisplayDevice::close() { record("close"); }
 
 void DisplayDevice::present(const FrameBuffer& frame) {
   record("present");
-  fake.frames.push_back(PresentedFrame{cycleState.cycleCounter, frameMatchesShading(frame), frameBorderBlack(frame)});
+  bool overUserPicture = fake.userPicture != nullptr &&
+                         std::memcmp(backgroundImage->pixel, fake.userPicture, sizeof backgroundImage->pixel) == 0;
+  fake.frames.push_back(
+      PresentedFrame{cycleState.cycleCounter, frameMatchesShading(frame), frameBorderBlack(frame), overUserPicture});
   fake.framesPresented += 1;
   if (fake.framesPresented > fake.frameLimit) {
     ADD_FAILURE() << "the frame loop did not end";
@@ -152,6 +162,11 @@ void destroyWindow(WindowHandle window) {
 }
 
 void hideCursor() { record("hideCursor"); }
+
+const uint32_t* userPictureForRun() {
+  record("userPictureForRun");
+  return fake.userPicture;
+}
 
 void showMessageBox(WindowHandle owner, const char* text, const char* caption) {
   std::string who = owner == nullptr ? "none" : owner == fakeDialogWindow() ? "dialog" : "other";

@@ -17,6 +17,7 @@ struct PresentedFrame {
   int16_t cycleCounter;  // the cross-fade's position when the frame was shown
   bool matchesShading;   // equal to a fresh shading of the inputs as they stand
   bool borderBlack;      // row 0, row 383, column 0 and column 511 all 0
+  bool overUserPicture;  // the background was the port's user picture
 };
 
 struct FakePlatform {
@@ -33,6 +34,8 @@ struct FakePlatform {
   int frameLimit = 200;
 
   std::string settingsDirectory;
+  // What the port gives the saver run as the user's own picture.
+  const uint32_t* userPicture = nullptr;
 
   // The user at the setup dialog: called with the dialog once it is shown.
   std::function<void(WindowHandle dialog)> userAtDialog;

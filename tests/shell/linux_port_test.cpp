@@ -1,5 +1,5 @@
-// The display-free parts of the Linux port: the key codes, and where
-// kelvo.ini lives.
+// The display-free parts of the Linux port: the key codes, where kelvo.ini
+// lives, and which of SDL's video drivers the saver asks for.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -7,6 +7,7 @@
 #include <ostream>
 #include <string>
 
+#include "shell/linux/video_driver.h"
 #include "shell/linux/virtual_keys.h"
 #include "shell/settings_directory.h"
 
@@ -85,7 +86,7 @@ class SettingsDirectoryTest : public testing::TestWithParam<DirectoryCase> {
   std::optional<std::string> saved[3];
 };
 
-TEST_P(SettingsDirectoryTest, OverrideThenConfigHomeThenHomesConfig) {
+TEST_P(SettingsDirectoryTest, OverrideThenConfigHomeThenHomesConfigFolder) {
   set("KELVO_SETTINGS_DIR", GetParam().override);
   set("XDG_CONFIG_HOME", GetParam().configHome);
   set("HOME", GetParam().home);
@@ -96,10 +97,51 @@ INSTANTIATE_TEST_SUITE_P(Linux, SettingsDirectoryTest,
                          testing::Values(DirectoryCase{"/k", "/x", "/h", "/k"},
                                          DirectoryCase{"/k", nullptr, nullptr, "/k"},
                                          // An empty variable counts as unset.
-                                         DirectoryCase{"", "/x", "/h", "/x"}, DirectoryCase{nullptr, "/x", "/h", "/x"},
-                                         DirectoryCase{nullptr, nullptr, "/h", "/h/.config"},
-                                         DirectoryCase{nullptr, "", "/h", "/h/.config"},
+                                         DirectoryCase{"", "/x", "/h", "/x/kelvo"},
+                                         DirectoryCase{nullptr, "/x", "/h", "/x/kelvo"},
+                                         DirectoryCase{nullptr, nullptr, "/h", "/h/.config/kelvo"},
+                                         DirectoryCase{nullptr, "", "/h", "/h/.config/kelvo"},
                                          // Neither: no directory, and no settings file.
                                          DirectoryCase{nullptr, nullptr, nullptr, ""}, DirectoryCase{"", "", "", ""}));
+
+// The values of DISPLAY, WAYLAND_DISPLAY and SDL_VIDEODRIVER (null: unset).
+struct DriverCase {
+  const char* display;
+  const char* waylandDisplay;
+  const char* askedDriver;
+  const char* driver;  // null: SDL_VIDEODRIVER's choice, or nothing to open
+  bool opens;
+};
+
+void PrintTo(const DriverCase& c, std::ostream* out) {
+  auto show = [](const char* value) {
+    return value == nullptr ? std::string("unset") : "'" + std::string(value) + "'";
+  };
+  *out << "DISPLAY " << show(c.display) << ", WAYLAND_DISPLAY " << show(c.waylandDisplay) << ", SDL_VIDEODRIVER "
+       << show(c.askedDriver);
+}
+
+class VideoDriverTest : public testing::TestWithParam<DriverCase> {};
+
+TEST_P(VideoDriverTest, X11UnlessAnotherDriverIsAskedFor) {
+  const DriverCase& c = GetParam();
+  VideoDriverChoice choice = chooseVideoDriver(c.display, c.waylandDisplay, c.askedDriver);
+  EXPECT_EQ(choice.driver == nullptr ? std::string("none") : choice.driver,
+            c.driver == nullptr ? std::string("none") : c.driver);
+  EXPECT_EQ(choice.problem == nullptr, c.opens) << (choice.problem ? choice.problem : "");
+}
+
+INSTANTIATE_TEST_SUITE_P(Linux, VideoDriverTest,
+                         testing::Values(DriverCase{":0", nullptr, nullptr, "x11", true},
+                                         // XWayland: X11, not SDL's own Wayland driver.
+                                         DriverCase{":0", "wayland-0", nullptr, "x11", true},
+                                         // Wayland alone: nothing, unless SDL's driver is asked for.
+                                         DriverCase{nullptr, "wayland-0", nullptr, nullptr, false},
+                                         DriverCase{"", "wayland-0", nullptr, nullptr, false},
+                                         DriverCase{nullptr, "wayland-0", "wayland", nullptr, true},
+                                         DriverCase{":0", "wayland-0", "wayland", nullptr, true},
+                                         DriverCase{nullptr, nullptr, nullptr, nullptr, false},
+                                         DriverCase{"", "", "", nullptr, false},
+                                         DriverCase{nullptr, nullptr, "kmsdrm", nullptr, true}));
 
 }  // namespace

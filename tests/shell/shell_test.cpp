@@ -114,7 +114,7 @@ TEST_P(DispatchTest, RunsSetupSaverOrNothingAndEndsWithZero) {
     ASSERT_FALSE(fake.calls.empty());
     EXPECT_EQ(fake.calls.front(), GetParam().firstCall);
     // One process does one of the two, once.
-    EXPECT_EQ(countCalls("open"), GetParam().firstCall == std::string("hideCursor") ? 1 : 0);
+    EXPECT_EQ(countCalls("open"), GetParam().firstCall == std::string("userPictureForRun") ? 1 : 0);
     EXPECT_EQ(countCalls("runDialog"), GetParam().firstCall == std::string("createOwner") ? 1 : 0);
   }
 }
@@ -124,8 +124,10 @@ INSTANTIATE_TEST_SUITE_P(Shell, DispatchTest,
                                          DispatchCase{"kelvo /C", "createOwner"},
                                          DispatchCase{"kelvo /c:4711", "createOwner"},
                                          DispatchCase{"\"kelvo\" -c", "createOwner"},
-                                         DispatchCase{"kelvo /s", "hideCursor"}, DispatchCase{"kelvo /S", "hideCursor"},
-                                         DispatchCase{"kelvo", "hideCursor"}, DispatchCase{"\"kelvo\"", "hideCursor"},
+                                         DispatchCase{"kelvo /s", "userPictureForRun"},
+                                         DispatchCase{"kelvo /S", "userPictureForRun"},
+                                         DispatchCase{"kelvo", "userPictureForRun"},
+                                         DispatchCase{"\"kelvo\"", "userPictureForRun"},
                                          DispatchCase{"kelvo /p 123", nullptr}, DispatchCase{"kelvo /a", nullptr},
                                          DispatchCase{"kelvo  /s", nullptr}, DispatchCase{"kelvo /x", nullptr}));
 
@@ -146,7 +148,7 @@ TEST_F(ShellTest, SetupOpensOnTheStoredChoice) {
 TEST_F(ShellTest, RunOrderFromSetUpToTearDown) {
   fake.arrivals[1] = {quitMessage(7)};
   EXPECT_EQ(runSaver(nullptr), 7);
-  EXPECT_EQ(fake.calls, (Calls{"hideCursor", "open k.e.l.v.o 512x384x32",            //
+  EXPECT_EQ(fake.calls, (Calls{"userPictureForRun", "hideCursor", "open k.e.l.v.o 512x384x32",  //
                                "wait", "present", "peek none",                       //
                                "wait", "present", "peek 0x0012", "dispatch 0x0012",  //
                                "close"}));
@@ -159,11 +161,28 @@ TEST_F(ShellTest, RunOrderFromSetUpToTearDown) {
   EXPECT_EQ(fields.previous, nullptr);
 }
 
+// The port's picture of the user's stands in for the built-in picture the
+// settings choose, in the run's background and in every frame shaded over it.
+TEST_F(ShellTest, UserPictureOfThePortIsTheBackground) {
+  writeSettings({1, 1});
+  std::vector<uint32_t> picture(kCellCount);
+  for (size_t i = 0; i < picture.size(); ++i) picture[i] = static_cast<uint32_t>(i * 2654435761u) & 0x00FFFFFFu;
+  fake.userPicture = picture.data();
+  fake.arrivals[2] = {quitMessage(0)};
+  EXPECT_EQ(runSaver(nullptr), 0);
+  ASSERT_EQ(fake.frames.size(), 3u);
+  for (const PresentedFrame& frame : fake.frames) {
+    EXPECT_TRUE(frame.overUserPicture);
+    EXPECT_TRUE(frame.matchesShading);
+  }
+  EXPECT_EQ(builtInPictures[1], picture.data());
+}
+
 TEST_F(ShellTest, FailedOpenGivesNoFrameAndReturnsZero) {
   fake.openSucceeds = false;
   fake.arrivals[0] = {toSaver(kWmKeyDown, 'A')};
   EXPECT_EQ(runSaver(nullptr), 0);
-  EXPECT_EQ(fake.calls, (Calls{"hideCursor", "open k.e.l.v.o 512x384x32", "close"}));
+  EXPECT_EQ(fake.calls, (Calls{"userPictureForRun", "hideCursor", "open k.e.l.v.o 512x384x32", "close"}));
   EXPECT_EQ(frameBuffer, nullptr);
   EXPECT_EQ(backgroundImage, nullptr);
   EXPECT_EQ(fields.current, nullptr);

@@ -228,6 +228,17 @@ saver_never_spins() {
   wait_exit 5 && [ "$EXIT" = 32 ] || { echo "space gave exit $EXIT"; return 1; }
 }
 
+# Xvfb offers no GPU (no DRI3 or DRI2): the saver draws on the CPU without
+# mapping Mesa's OpenGL and LLVM first.
+saver_maps_no_opengl_without_a_gpu() {
+  start_saver || return 1
+  local maps
+  maps=$(awk '{print $6}' "/proc/$APP_PID/maps" | grep -E 'libGL|libEGL|libOpenGL|LLVM|gallium|_dri\.so' | sort -u)
+  [ -z "$maps" ] || { echo "mapped: $maps"; return 1; }
+  xdo key space
+  wait_exit 5 && [ "$EXIT" = 32 ] || { echo "space gave exit $EXIT"; return 1; }
+}
+
 # other_letter_ends_at_once ARGS...
 other_letter_ends_at_once() {
   local start=$SECONDS
@@ -244,6 +255,99 @@ other_letter_ends_at_once() {
 }
 preview_ends_at_once() { other_letter_ends_at_once /p 1; }
 password_ends_at_once() { other_letter_ends_at_once /a; }
+
+picture_option_wins_over_the_file_for_one_run() {
+  local settings
+  settings=$(make_settings 1 0)
+  start_app "$settings" --picture checkers
+  wait_window "k.e.l.v.o" || { echo "no saver window; stderr: $(cat "$work/err")"; return 1; }
+  sleep 1
+  screenshot "$work/checkers.png"
+  # The file's Kelvo picture is blue; the checkerboard and the light are
+  # grey, so every pixel of its frame has three equal channels.
+  local spread
+  spread=$(convert "$work/checkers.png" -fx 'abs(r-b)+abs(g-b)' -format '%[max]' info:)
+  [ "$spread" = 0 ] || { echo "not the checkerboard: colour spread $spread"; return 1; }
+  xdo key a
+  wait_exit 5 && [ "$EXIT" = 65 ] || { echo "A gave exit $EXIT"; return 1; }
+  [ "$(settings_bytes "$settings")" = "1 0" ] || { echo "file holds '$(settings_bytes "$settings")'"; return 1; }
+}
+
+# The user's own picture in place of the file's choice: the checkerboard,
+# exported as a PNG, shown where the file says Kelvo. A file that is no
+# picture is said in one line, and the saver shows the file's choice.
+image_option_shows_the_users_picture() {
+  local settings
+  settings=$(make_settings 1 0)
+  "$(dirname "$KELVO")/kelvo-frames" --export-picture 1 "$work/mine.png" || { echo "cannot export"; return 1; }
+  start_app "$settings" /s --image "$work/mine.png"
+  wait_window "k.e.l.v.o" || { echo "no saver window; stderr: $(cat "$work/err")"; return 1; }
+  sleep 1
+  screenshot "$work/mine-shown.png"
+  local spread
+  spread=$(convert "$work/mine-shown.png" -fx 'abs(r-b)+abs(g-b)' -format '%[max]' info:)
+  [ "$spread" = 0 ] || { echo "not the user's checkerboard: colour spread $spread"; return 1; }
+  [ ! -s "$work/err" ] || { echo "stderr: $(cat "$work/err")"; return 1; }
+  xdo key a
+  wait_exit 5 && [ "$EXIT" = 65 ] || { echo "A gave exit $EXIT"; return 1; }
+
+  echo "not a picture" > "$work/not-a-picture.png"
+  start_app "$settings" --image "$work/not-a-picture.png"
+  wait_window "k.e.l.v.o" || { echo "no saver window with a bad image; stderr: $(cat "$work/err")"; return 1; }
+  sleep 1
+  screenshot "$work/kelvo-shown.png"
+  spread=$(convert "$work/kelvo-shown.png" -fx 'abs(r-b)+abs(g-b)' -format '%[max]' info:)
+  [ "$spread" != 0 ] || { echo "the file's blue picture is not shown"; return 1; }
+  [ "$(wc -l < "$work/err")" = 1 ] && grep -q 'not-a-picture.png' "$work/err" ||
+    { echo "stderr: $(cat "$work/err")"; return 1; }
+  xdo key Escape
+  wait_exit 5 && [ "$EXIT" = 27 ] || { echo "Escape gave exit $EXIT"; return 1; }
+}
+
+# check_usage STATUS STDOUT_LINES STDERR_LINES ARGS...: STDOUT_LINES "some" for any but none.
+check_usage() {
+  local status=$1 out_lines=$2 err_lines=$3
+  shift 3
+  env -u DISPLAY KELVO_SETTINGS_DIR="$work/none" timeout 10 "$KELVO" "$@" > "$work/out" 2> "$work/err"
+  local got=$?
+  [ "$got" = "$status" ] || { echo "'$*' ended with $got, not $status"; return 1; }
+  if [ "$out_lines" = some ]; then
+    [ -s "$work/out" ] || { echo "'$*' printed nothing"; return 1; }
+  else
+    [ "$(wc -l < "$work/out")" = "$out_lines" ] || { echo "'$*' printed: $(cat "$work/out")"; return 1; }
+  fi
+  [ "$(wc -l < "$work/err")" = "$err_lines" ] || { echo "'$*' said: $(cat "$work/err")"; return 1; }
+}
+
+options_answer_without_a_display() {
+  check_usage 0 1 0 --version || return 1
+  grep -qx 'kelvo [0-9]*\.[0-9]*\.[0-9]*' "$work/out" || { echo "version line: $(cat "$work/out")"; return 1; }
+  check_usage 0 some 0 --help || return 1
+  check_usage 2 0 1 --bogus || return 1
+  check_usage 2 0 1 --window-id || return 1
+  check_usage 2 0 1 --window-id 12abc || return 1
+  check_usage 2 0 1 -picture purple || return 1
+  check_usage 2 0 1 /s --root || return 1
+  check_usage 2 0 1 /s --image || return 1
+  [ ! -e "$work/none" ] || { echo "a settings directory was made"; return 1; }
+}
+
+setup_saves_into_the_new_folder() {
+  # No KELVO_SETTINGS_DIR: a home whose file is still at the old place.
+  local home="$work/home-$RANDOM"
+  mkdir -p "$home/.config"
+  printf '\001\001' > "$home/.config/kelvo.ini"
+  env -u KELVO_SETTINGS_DIR -u XDG_CONFIG_HOME DISPLAY=$APP_DISPLAY HOME="$home" "$KELVO" -c > "$work/out" 2> "$work/err" &
+  APP_PID=$!
+  wait_window "Kelvo Setup" || { echo "no dialog; stderr: $(cat "$work/err")"; return 1; }
+  sleep 0.5
+  click "$CYCLE"
+  click "$OK_BUTTON"
+  setup_ends || return 1
+  [ "$(settings_bytes "$home/.config/kelvo")" = "2" ] || { echo "folder holds '$(settings_bytes "$home/.config/kelvo")'"; return 1; }
+  [ "$(settings_bytes "$home/.config")" = "1 1" ] || { echo "old file holds '$(settings_bytes "$home/.config")'"; return 1; }
+  [ "$(stat -c %a "$home/.config/kelvo")" = 700 ] || { echo "folder mode $(stat -c %a "$home/.config/kelvo")"; return 1; }
+}
 
 # no_display ARGS...: ends with 0 and one line on standard error.
 no_display() {
@@ -337,6 +441,7 @@ run_case mouse_button_ends_saver mouse_button_ends_saver
 run_case small_move_keeps_saver_far_move_ends_it small_move_keeps_saver_far_move_ends_it
 run_case terminate_signal_ends_saver terminate_signal_ends_saver
 run_case saver_never_spins saver_never_spins
+run_case saver_maps_no_opengl_without_a_gpu saver_maps_no_opengl_without_a_gpu
 run_case preview_ends_at_once preview_ends_at_once
 run_case password_ends_at_once password_ends_at_once
 run_case saver_without_display saver_without_display
@@ -347,5 +452,9 @@ run_case setup_cancel_keeps_file setup_cancel_keeps_file
 run_case setup_escape_keeps_file setup_escape_keeps_file
 run_case setup_creates_missing_directory setup_creates_missing_directory
 run_case setup_unwritable_tells_user setup_unwritable_tells_user
+run_case picture_option_wins_over_the_file_for_one_run picture_option_wins_over_the_file_for_one_run
+run_case image_option_shows_the_users_picture image_option_shows_the_users_picture
+run_case options_answer_without_a_display options_answer_without_a_display
+run_case setup_saves_into_the_new_folder setup_saves_into_the_new_folder
 
 closing_line
