@@ -3,8 +3,9 @@
 # kelvo and of the X server, and kelvo's resident memory, on a private Xvfb
 # of the given size, for the saver in the root window (--root, as a saver
 # daemon runs it), in another program's full-screen window (--window-id)
-# and full screen in a window of its own (/s). Prints figures; checks
-# nothing.
+# and full screen in a window of its own (/s); then, where Xorg's dummy
+# video driver runs, /s on one monitor of that size and on two side by side,
+# for what each further display costs. Prints figures; checks nothing.
 # Usage: linux_saver_cost.sh BUILD_DIR [SECONDS [WIDTHxHEIGHT]]   (10 s, 1920x1080)
 # Needs: xvfb, x11-utils, xdotool.
 set -u
@@ -87,3 +88,21 @@ kill "$OTHER_PID"
 wait "$OTHER_PID" 2> /dev/null
 OTHER_PID=""
 measure "/s (own full-screen window)" /s
+
+# One X screen with monitors, as on a desk: the same size once and twice.
+if ! start_xorg_dummy; then
+  echo "no figures for more monitors: $xorg_problem"
+  exit 0
+fi
+export DISPLAY=$xvfb_display
+XVFB_PID=$xorg_pid
+WIDTH=${SIZE%x*}
+xrandr --addmode DUMMY0 "$SIZE" 2> /dev/null
+xrandr --addmode DUMMY1 "$SIZE" &&
+  xrandr --output DUMMY0 --mode "$SIZE" --pos 0x0 --output DUMMY1 --off &&
+  xrandr > /dev/null || { echo "xrandr could not set up one monitor of $SIZE"; exit 1; }
+echo "Xorg with the dummy driver, $SIZE monitors"
+measure "/s, one monitor" /s
+xrandr --output DUMMY1 --mode "$SIZE" --pos "${WIDTH}x0" && xrandr > /dev/null ||
+  { echo "xrandr could not add a second monitor of $SIZE"; exit 1; }
+measure "/s, two monitors" /s

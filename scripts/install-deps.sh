@@ -7,6 +7,7 @@ set -euo pipefail
 run_packages=(cmake ninja-build g++ pkg-config libgtest-dev libgmock-dev libbenchmark-dev
   libpng-dev zlib1g-dev libgdk-pixbuf-2.0-dev libsdl2-dev libgtk-3-dev libx11-dev libxext-dev libxrandr-dev)
 test_packages=("${run_packages[@]}" xvfb xauth xdotool imagemagick x11-utils python3-numpy
+  xserver-xorg-core xserver-xorg-video-dummy x11-xserver-utils
   mingw-w64 g++-mingw-w64-i686-win32 g++-mingw-w64-x86-64-win32 libz-mingw-w64-dev wine wine32:i386 wine64
   dpkg-dev file lintian libxml2-utils desktop-file-utils mandoc man-db)
 

@@ -1,6 +1,6 @@
-// The saver's own full-screen window on SDL2: the display, the pacing of
-// the frame loop, and SDL input turned into the window messages that the
-// saver window procedure already understands.
+// The saver's own full-screen windows on SDL2, one on every display: the
+// display, the pacing of the frame loop, and SDL input turned into the
+// window messages that the saver window procedure already understands.
 #include <X11/Xlib.h>
 
 #include <chrono>
@@ -10,6 +10,7 @@
 #include <thread>
 
 #include "shell/letterbox.h"
+#include "shell/linux/display_layout.h"
 #include "shell/linux/display_paths.h"
 #include "shell/linux/frame_scaling.h"
 #include "shell/linux/linux_platform.h"
@@ -23,21 +24,37 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-// The display's state, from open to close: a borderless full-screen window
-// on the desktop's own resolution, the 512 x 384 frame scaled into it with
-// its 4:3 shape kept and black bars around it.
-struct SdlDisplay {
-  bool opened;  // SDL's video is running
-  PlatformWindow saverWindow;
-  SDL_Window* window;
-  // With a hardware renderer frames go through a streaming texture and a
-  // presentation in step with the refresh; otherwise (no GPU, a virtual X
-  // server) they are scaled straight into the window's own surface.
+// One of the saver's windows: borderless and full screen on its display,
+// the 512 x 384 frame scaled into it with its 4:3 shape kept and black bars
+// around it.
+struct ScreenWindow {
+  SDL_Window* window;  // null in a free slot
+  Uint32 id;           // what SDL's events for the window carry
+  // With a hardware renderer frames go through a streaming texture;
+  // otherwise (no GPU, a virtual X server) they are scaled straight into the
+  // window's own surface.
   SDL_Renderer* renderer;
   SDL_Texture* texture;
   Letterbox windowBox;  // in window coordinates, where the mouse reports
   Letterbox outputBox;  // in the pixels drawn to
   FrameScaler scaler;   // into outputBox, when drawing into the window surface
+};
+
+// The display's state, from open to close: a window on every display
+// (display_layout.h decides which), all showing the one frame. The window in
+// the first slot sets the pace: its renderer alone presents in step with the
+// refresh, so that more windows never mean more waits per frame, and its
+// display's rate is the loop's.
+struct SdlDisplay {
+  bool opened;  // SDL's video is running
+  PlatformWindow saverWindow;
+  const char* title;
+  // Whether frames go through a hardware renderer: decided on the first
+  // window, and every later window follows it.
+  bool presentationChosen;
+  bool hardwareRenderer;
+  WindowSlot slots[kMaxSaverWindows];
+  ScreenWindow windows[kMaxSaverWindows];
   FramePacing pacing;
 };
 
@@ -99,55 +116,141 @@ void clearSurface(SDL_Window* window) {
   sdl.SDL_UpdateWindowSurface(window);
 }
 
-// Takes the window's present size and the display's rate; a changed desktop
-// resolution re-creates the window surface, the only time the run obtains
-// memory after open.
-bool measureScreen(SdlDisplay& device) {
+// Takes the window's present size and, for the first window, its display's
+// rate; a changed resolution re-creates the window surface, the only time
+// the run obtains memory after open besides a display that comes.
+bool measureWindow(SdlDisplay& device, int slot) {
+  ScreenWindow& screen = device.windows[slot];
   int width = 0, height = 0;
-  sdl.SDL_GetWindowSize(device.window, &width, &height);
-  device.windowBox = fitFrame(width, height);
-  if (device.renderer != nullptr) {
-    if (sdl.SDL_GetRendererOutputSize(device.renderer, &width, &height) != 0) return false;
+  sdl.SDL_GetWindowSize(screen.window, &width, &height);
+  screen.windowBox = fitFrame(width, height);
+  if (screen.renderer != nullptr) {
+    if (sdl.SDL_GetRendererOutputSize(screen.renderer, &width, &height) != 0) return false;
   } else {
-    SDL_Surface* surface = sdl.SDL_GetWindowSurface(device.window);
+    SDL_Surface* surface = sdl.SDL_GetWindowSurface(screen.window);
     if (surface == nullptr || !surfaceTakesFramePixels(surface)) return false;
     width = surface->w;
     height = surface->h;
   }
-  device.outputBox = fitFrame(width, height);
-  if (device.outputBox.width <= 0 || !prepareScaler(device.scaler, device.outputBox.width, device.outputBox.height))
+  screen.outputBox = fitFrame(width, height);
+  if (screen.outputBox.width <= 0 || !prepareScaler(screen.scaler, screen.outputBox.width, screen.outputBox.height))
     return false;
   SDL_DisplayMode mode;
-  int screen = sdl.SDL_GetWindowDisplayIndex(device.window);
-  if (screen >= 0 && sdl.SDL_GetCurrentDisplayMode(screen, &mode) == 0)
+  int screenIndex = sdl.SDL_GetWindowDisplayIndex(screen.window);
+  if (slot == 0 && screenIndex >= 0 && sdl.SDL_GetCurrentDisplayMode(screenIndex, &mode) == 0)
     changeRefreshRate(device.pacing, mode.refresh_rate);
-  if (device.renderer == nullptr) clearSurface(device.window);
+  if (screen.renderer == nullptr) clearSurface(screen.window);
   return true;
 }
 
-bool openRenderer(SdlDisplay& device, Uint32 flags) {
-  device.renderer = sdl.SDL_CreateRenderer(device.window, -1, flags);
-  if (device.renderer == nullptr) return false;
-  device.texture =
-      sdl.SDL_CreateTexture(device.renderer, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_STREAMING, kWidth, kHeight);
-  return device.texture != nullptr;
+bool openRenderer(ScreenWindow& screen, Uint32 flags) {
+  screen.renderer = sdl.SDL_CreateRenderer(screen.window, -1, flags);
+  if (screen.renderer == nullptr) return false;
+  screen.texture =
+      sdl.SDL_CreateTexture(screen.renderer, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_STREAMING, kWidth, kHeight);
+  return screen.texture != nullptr;
 }
 
-void closeRenderer(SdlDisplay& device) {
-  if (device.texture != nullptr) sdl.SDL_DestroyTexture(device.texture);
-  if (device.renderer != nullptr) sdl.SDL_DestroyRenderer(device.renderer);
-  device.texture = nullptr;
-  device.renderer = nullptr;
+void closeRenderer(ScreenWindow& screen) {
+  if (screen.texture != nullptr) sdl.SDL_DestroyTexture(screen.texture);
+  if (screen.renderer != nullptr) sdl.SDL_DestroyRenderer(screen.renderer);
+  screen.texture = nullptr;
+  screen.renderer = nullptr;
 }
 
-void drawIntoSurface(SdlDisplay& device, const FrameBuffer& frame) {
-  SDL_Surface* surface = sdl.SDL_GetWindowSurface(device.window);
+void closeWindow(SdlDisplay& device, int slot) {
+  ScreenWindow& screen = device.windows[slot];
+  closeRenderer(screen);
+  if (screen.window != nullptr) sdl.SDL_DestroyWindow(screen.window);
+  screen.window = nullptr;
+  screen.id = 0;
+  device.slots[slot].used = false;
+}
+
+// A borderless full-screen window on the display, and the way frames reach
+// it; false, with nothing left open, when either fails.
+bool openWindow(SdlDisplay& device, int slot, int displayIndex, const DisplayArea& area) {
+  ScreenWindow& screen = device.windows[slot];
+  screen.window = sdl.SDL_CreateWindow(device.title, SDL_WINDOWPOS_UNDEFINED_DISPLAY(displayIndex),
+                                       SDL_WINDOWPOS_UNDEFINED_DISPLAY(displayIndex), area.width, area.height,
+                                       SDL_WINDOW_FULLSCREEN_DESKTOP | SDL_WINDOW_BORDERLESS);
+  if (screen.window == nullptr) return false;
+  screen.id = sdl.SDL_GetWindowID(screen.window);
+  device.slots[slot] = WindowSlot{true, area};
+  // Takes in what the window system did with the new window (its final
+  // size above all) before the size is measured.
+  sdl.SDL_PumpEvents();
+
+  Uint32 flags = SDL_RENDERER_ACCELERATED | (slot == 0 ? SDL_RENDERER_PRESENTVSYNC : 0);
+  if (!device.presentationChosen) {
+    device.presentationChosen = true;
+    device.hardwareRenderer =
+        mayHaveGpu(screen.window) && openRenderer(screen, flags) && !rendersOnCpu(screen.renderer);
+    if (!device.hardwareRenderer) closeRenderer(screen);
+  } else if (device.hardwareRenderer && !openRenderer(screen, flags)) {
+    closeRenderer(screen);
+  }
+  if (screen.renderer != nullptr) sdl.SDL_SetRenderDrawColor(screen.renderer, 0, 0, 0, 255);
+  if (!measureWindow(device, slot)) {
+    // A window surface whose pixels are not laid out as the frame's: let
+    // SDL's software renderer convert them.
+    closeRenderer(screen);
+    if (!openRenderer(screen, SDL_RENDERER_SOFTWARE) || !measureWindow(device, slot)) {
+      closeWindow(device, slot);
+      return false;
+    }
+  }
+  return true;
+}
+
+// Brings the windows in line with the displays SDL reports now: windows
+// whose display went close, displays without one get one. False when no
+// window is left.
+bool arrangeWindows(SdlDisplay& device) {
+  DisplayArea displays[kMaxSaverWindows] = {};
+  int displayCount = sdl.SDL_GetNumVideoDisplays();
+  if (displayCount > kMaxSaverWindows) displayCount = kMaxSaverWindows;
+  for (int i = 0; i < displayCount; ++i) {
+    SDL_Rect bounds;
+    if (sdl.SDL_GetDisplayBounds(i, &bounds) == 0) displays[i] = DisplayArea{bounds.x, bounds.y, bounds.w, bounds.h};
+  }
+  WindowPlan plan = planWindows(device.slots, displays, displayCount < 0 ? 0 : displayCount);
+  for (int slot = 0; slot < kMaxSaverWindows; ++slot)
+    if (device.slots[slot].used && !plan.keep[slot]) closeWindow(device, slot);
+  bool anyOpen = false;
+  for (int slot = 0; slot < kMaxSaverWindows; ++slot) {
+    int displayIndex = plan.openOn[slot];
+    if (displayIndex >= 0 && !openWindow(device, slot, displayIndex, displays[displayIndex]))
+      std::fprintf(stderr, "kelvo: cannot open a window on display %d: %s\n", displayIndex, sdl.SDL_GetError());
+    anyOpen = anyOpen || device.windows[slot].window != nullptr;
+  }
+  return anyOpen;
+}
+
+void presentOn(ScreenWindow& screen, const FrameBuffer& frame) {
+  if (screen.renderer != nullptr) {
+    sdl.SDL_UpdateTexture(screen.texture, nullptr, frame.pixel, kWidth * 4);
+    sdl.SDL_RenderClear(screen.renderer);
+    SDL_Rect rect{screen.outputBox.x, screen.outputBox.y, screen.outputBox.width, screen.outputBox.height};
+    sdl.SDL_RenderCopy(screen.renderer, screen.texture, nullptr, &rect);
+    sdl.SDL_RenderPresent(screen.renderer);
+    return;
+  }
+  SDL_Surface* surface = sdl.SDL_GetWindowSurface(screen.window);
   if (surface == nullptr) return;
-  const Letterbox& box = device.outputBox;
-  scaleFrame(device.scaler, frame, static_cast<uint8_t*>(surface->pixels) + box.y * surface->pitch + box.x * 4,
+  const Letterbox& box = screen.outputBox;
+  scaleFrame(screen.scaler, frame, static_cast<uint8_t*>(surface->pixels) + box.y * surface->pitch + box.x * 4,
              surface->pitch);
   SDL_Rect rect{box.x, box.y, box.width, box.height};
-  sdl.SDL_UpdateWindowSurfaceRects(device.window, &rect, 1);
+  sdl.SDL_UpdateWindowSurfaceRects(screen.window, &rect, 1);
+}
+
+// The slot of the window that an event names; -1 for a window already
+// closed, whose events are left unread.
+int slotOfWindow(const SdlDisplay& device, Uint32 id) {
+  for (int slot = 0; slot < kMaxSaverWindows; ++slot)
+    if (device.windows[slot].window != nullptr && device.windows[slot].id == id) return slot;
+  return -1;
 }
 
 MessageParam modifierFlags() {
@@ -172,11 +275,12 @@ MessageParam mouseFlags() {
   return flags;
 }
 
-// x in the low 16 bits, y in the high 16 bits, each as a 16-bit two's complement.
-MessageLong framePosition(const SdlDisplay& device, int windowX, int windowY) {
-  const Letterbox& box = device.windowBox;
-  uint32_t x = static_cast<uint16_t>(screenToFrame(windowX, box.x, box.width, kWidth));
-  uint32_t y = static_cast<uint16_t>(screenToFrame(windowY, box.y, box.height, kHeight));
+// x in the low 16 bits, y in the high 16 bits, each as a 16-bit two's
+// complement: the frame position under the pointer in the window it is in.
+MessageLong framePosition(const ScreenWindow& screen, int windowX, int windowY) {
+  FramePoint point = windowToFrame(screen.windowBox, windowX, windowY);
+  uint32_t x = static_cast<uint16_t>(point.x);
+  uint32_t y = static_cast<uint16_t>(point.y);
   return static_cast<MessageLong>(x | (y << 16));
 }
 
@@ -206,6 +310,8 @@ void translateButton(SdlDisplay& device, const SDL_MouseButtonEvent& button) {
   } else {
     buttonsHeld &= ~SDL_BUTTON(button.button);
   }
+  int slot = slotOfWindow(device, button.windowID);
+  if (slot < 0) return;
   uint32_t message;
   switch (button.button) {
     case SDL_BUTTON_LEFT: message = pressed ? uint32_t{kWmLButtonDown} : uint32_t{kWmLButtonUp}; break;
@@ -213,17 +319,23 @@ void translateButton(SdlDisplay& device, const SDL_MouseButtonEvent& button) {
     case SDL_BUTTON_MIDDLE: message = pressed ? uint32_t{kWmMButtonDown} : kWmMButtonUp; break;
     default: message = pressed ? kWmXButtonDown : kWmXButtonUp; break;
   }
-  postToSaver(device, message, mouseFlags(), framePosition(device, button.x, button.y));
+  postToSaver(device, message, mouseFlags(), framePosition(device.windows[slot], button.x, button.y));
 }
 
-void translateEvent(SdlDisplay& device, const SDL_Event& event) {
+// Posts what the event means to the saver window; true when the displays
+// may have changed.
+bool translateEvent(SdlDisplay& device, const SDL_Event& event) {
   switch (event.type) {
     case SDL_KEYDOWN:
     case SDL_KEYUP: translateKey(device, event.key); break;
-    case SDL_MOUSEMOTION:
+    case SDL_MOUSEMOTION: {
       buttonsHeld = event.motion.state;
-      postToSaver(device, kWmMouseMove, mouseFlags(), framePosition(device, event.motion.x, event.motion.y));
+      int slot = slotOfWindow(device, event.motion.windowID);
+      if (slot >= 0)
+        postToSaver(device, kWmMouseMove, mouseFlags(),
+                    framePosition(device.windows[slot], event.motion.x, event.motion.y));
       break;
+    }
     case SDL_MOUSEBUTTONDOWN:
     case SDL_MOUSEBUTTONUP: translateButton(device, event.button); break;
     case SDL_MOUSEWHEEL: postToSaver(device, kWmMouseWheel, mouseFlags(), 0); break;
@@ -232,12 +344,19 @@ void translateEvent(SdlDisplay& device, const SDL_Event& event) {
       // close does on Windows; a signal to end arrives this way too.
       postToSaver(device, kWmDestroy, 0, 0);
       break;
-    case SDL_WINDOWEVENT:
-      if (event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED && !measureScreen(device))
+    case SDL_WINDOWEVENT: {
+      int slot = slotOfWindow(device, event.window.windowID);
+      if (slot < 0) break;
+      // With more than one window SDL sends no quit for the close of one.
+      if (event.window.event == SDL_WINDOWEVENT_CLOSE) postToSaver(device, kWmDestroy, 0, 0);
+      if (event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED && !measureWindow(device, slot))
         postToSaver(device, kWmDestroy, 0, 0);
-      break;
+      return event.window.event == SDL_WINDOWEVENT_DISPLAY_CHANGED;
+    }
+    case SDL_DISPLAYEVENT: return true;
     default: break;
   }
+  return false;
 }
 
 }  // namespace
@@ -245,6 +364,7 @@ void translateEvent(SdlDisplay& device, const SDL_Event& event) {
 WindowHandle openFullScreen(WindowProc windowProc, const char* title) {
   SdlDisplay& device = display;
   device.saverWindow = PlatformWindow{windowProc, nullptr};
+  device.title = title;
   VideoDriverChoice video =
       chooseVideoDriver(std::getenv("DISPLAY"), std::getenv("WAYLAND_DISPLAY"), std::getenv("SDL_VIDEODRIVER"));
   if (video.problem != nullptr) {
@@ -270,42 +390,29 @@ WindowHandle openFullScreen(WindowProc windowProc, const char* title) {
   if (sdl.SDL_GetDesktopDisplayMode(0, &mode) != 0) return failOpen("cannot read the display mode");
   device.pacing = startPacing(mode.refresh_rate, clockNow());
 
-  device.window = sdl.SDL_CreateWindow(title, SDL_WINDOWPOS_UNDEFINED_DISPLAY(0), SDL_WINDOWPOS_UNDEFINED_DISPLAY(0),
-                                       mode.w, mode.h, SDL_WINDOW_FULLSCREEN_DESKTOP | SDL_WINDOW_BORDERLESS);
-  if (device.window == nullptr) return failOpen("cannot open the saver window");
-  // Takes in what the window system did with the new window (its final
-  // size above all) before the size is measured.
-  sdl.SDL_PumpEvents();
+  if (!arrangeWindows(device)) return failOpen("cannot open the saver window");
 
-  if (mayHaveGpu(device.window) && openRenderer(device, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC) &&
-      !rendersOnCpu(device.renderer)) {
-    sdl.SDL_SetRenderDrawColor(device.renderer, 0, 0, 0, 255);
-  } else {
-    closeRenderer(device);
-  }
-  if (!measureScreen(device)) {
-    // A window surface whose pixels are not laid out as the frame's: let
-    // SDL's software renderer convert them.
-    closeRenderer(device);
-    if (!openRenderer(device, SDL_RENDERER_SOFTWARE) || !measureScreen(device))
-      return failOpen("cannot draw into the saver window");
-  }
-
-  // Put the pointer on the frame's centre, as the mode switch does on
-  // Windows, and forget where it was before: only a move from there counts.
-  sdl.SDL_WarpMouseInWindow(device.window,
-                            frameToScreen(kWidth / 2, device.windowBox.x, device.windowBox.width, kWidth),
-                            frameToScreen(kHeight / 2, device.windowBox.y, device.windowBox.height, kHeight));
+  // Put the pointer on the frame's centre in the first window, as the mode
+  // switch does on Windows, and forget where it was before: only a move from
+  // there counts.
+  int first = 0;
+  while (device.windows[first].window == nullptr) ++first;
+  FramePoint centre = pointerStart(device.windows[first].windowBox);
+  sdl.SDL_WarpMouseInWindow(device.windows[first].window, centre.x, centre.y);
   sdl.SDL_PumpEvents();
   sdl.SDL_FlushEvent(SDL_MOUSEMOTION);
   // The size changes of the opening are measured already; a later one is
   // taken in the frame loop.
   sdl.SDL_FlushEvent(SDL_WINDOWEVENT);
-  int width = 0, height = 0;
-  sdl.SDL_GetWindowSize(device.window, &width, &height);
-  Letterbox now = fitFrame(width, height);
-  if ((now.width != device.windowBox.width || now.height != device.windowBox.height) && !measureScreen(device))
-    return failOpen("cannot draw into the saver window");
+  for (int slot = 0; slot < kMaxSaverWindows; ++slot) {
+    ScreenWindow& screen = device.windows[slot];
+    if (screen.window == nullptr) continue;
+    int width = 0, height = 0;
+    sdl.SDL_GetWindowSize(screen.window, &width, &height);
+    Letterbox now = fitFrame(width, height);
+    if ((now.width != screen.windowBox.width || now.height != screen.windowBox.height) && !measureWindow(device, slot))
+      return failOpen("cannot draw into the saver window");
+  }
   device.pacing.due = clockNow();
   return &device.saverWindow;
 }
@@ -320,33 +427,32 @@ int32_t waitForFullScreenRefresh() {
 }
 
 void closeFullScreen() {
-  closeRenderer(display);
-  if (display.window != nullptr) sdl.SDL_DestroyWindow(display.window);
-  display.window = nullptr;
+  for (int slot = 0; slot < kMaxSaverWindows; ++slot) closeWindow(display, slot);
   if (display.opened) sdl.SDL_QuitSubSystem(SDL_INIT_VIDEO);
   display.opened = false;
 }
 
 void presentFullScreen(const FrameBuffer& frame) {
   SdlDisplay& device = display;
-  if (device.window == nullptr) return;
+  // The first window last: its presentation may wait for the refresh, and
+  // how long that took decides when the next frame is due.
+  for (int slot = 1; slot < kMaxSaverWindows; ++slot)
+    if (device.windows[slot].window != nullptr) presentOn(device.windows[slot], frame);
+  ScreenWindow& first = device.windows[0];
   Nanoseconds start = clockNow();
-  if (device.renderer != nullptr) {
-    sdl.SDL_UpdateTexture(device.texture, nullptr, frame.pixel, kWidth * 4);
-    sdl.SDL_RenderClear(device.renderer);
-    SDL_Rect rect{device.outputBox.x, device.outputBox.y, device.outputBox.width, device.outputBox.height};
-    sdl.SDL_RenderCopy(device.renderer, device.texture, nullptr, &rect);
-    sdl.SDL_RenderPresent(device.renderer);
-  } else {
-    drawIntoSurface(device, frame);
-  }
-  framePresented(device.pacing, start, clockNow(), device.renderer != nullptr);
+  if (first.window != nullptr) presentOn(first, frame);
+  framePresented(device.pacing, start, clockNow(), first.renderer != nullptr);
 }
 
 void pumpFullScreenEvents() {
   if (!display.opened) return;
   SDL_Event event;
-  while (sdl.SDL_PollEvent(&event)) translateEvent(display, event);
+  bool displaysChanged = false;
+  while (sdl.SDL_PollEvent(&event)) displaysChanged = translateEvent(display, event) || displaysChanged;
+  // A display that went takes its window along and the run goes on on the
+  // others; one that came gets a window. With none left there is nothing to
+  // show the saver on, and the run ends as when its window is closed.
+  if (displaysChanged && !arrangeWindows(display)) postToSaver(display, kWmDestroy, 0, 0);
 }
 
 void hideFullScreenCursor() {

@@ -11,6 +11,7 @@
 #define KELVO_SDL_FUNCTIONS(X)                                                                                      \
   X(SDL_GetError) X(SDL_SetHint) X(SDL_InitSubSystem) X(SDL_QuitSubSystem) X(SDL_ShowCursor) X(SDL_StopTextInput)   \
   X(SDL_GetDesktopDisplayMode) X(SDL_GetCurrentDisplayMode) X(SDL_GetWindowDisplayIndex)                            \
+  X(SDL_GetNumVideoDisplays) X(SDL_GetDisplayBounds) X(SDL_GetWindowID)                                             \
   X(SDL_CreateWindow) X(SDL_DestroyWindow) X(SDL_GetWindowSize) X(SDL_GetWindowWMInfo)                              \
   X(SDL_GetWindowSurface) X(SDL_UpdateWindowSurface) X(SDL_UpdateWindowSurfaceRects) X(SDL_FillRect)                \
   X(SDL_CreateRenderer) X(SDL_DestroyRenderer) X(SDL_GetRendererInfo) X(SDL_GetRendererOutputSize)                  \

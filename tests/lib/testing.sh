@@ -8,6 +8,12 @@
 #                           one, then the Xvfb servers end and $work goes
 #   start_xvfb SIZE [ARG..] an Xvfb on the first free display from :110, its
 #                           name (":N") in $xvfb_display
+#   start_xorg_dummy        an Xorg server with the dummy video driver: one X
+#                           screen whose outputs DUMMY0 to DUMMY15 xrandr
+#                           turns on and places like monitors; its name in
+#                           $xvfb_display, its process in $xorg_pid; false,
+#                           with the reason in $xorg_problem, where it cannot
+#                           be started here
 #   pass NAME, fail NAME WHY, skip NAME WHY
 #   closing_line            lists what failed and was skipped, prints
 #                           "N passed, M failed, K skipped"; false if any failed
@@ -45,6 +51,27 @@ need_tools() {
 # server fail, and the next number is tried. -noreset: otherwise the server
 # resets whenever its last client leaves, losing the pointer position set by
 # xdotool, and refuses a connection made meanwhile.
+# x_server_answers PID NUMBER: true once display :NUMBER answers, within 10
+# s; false when the server ended first or did not answer.
+x_server_answers() {
+  for _ in $(seq 100); do
+    xdpyinfo -display ":$2" >/dev/null 2>&1 && return 0
+    kill -0 "$1" 2>/dev/null || return 1
+    sleep 0.1
+  done
+  return 1
+}
+
+free_display_number() {
+  local number
+  for number in $(seq 110 169); do
+    [[ -e /tmp/.X$number-lock || -e /tmp/.X11-unix/X$number ]] && continue
+    echo "$number"
+    return 0
+  done
+  return 1
+}
+
 start_xvfb() {
   local size=$1 number pid
   shift
@@ -52,16 +79,12 @@ start_xvfb() {
     [[ -e /tmp/.X$number-lock || -e /tmp/.X11-unix/X$number ]] && continue
     Xvfb ":$number" -screen 0 "${size}x24" -nolisten tcp -noreset "$@" >"$work/xvfb-$number.log" 2>&1 &
     pid=$!
-    for _ in $(seq 100); do
-      if xdpyinfo -display ":$number" >/dev/null 2>&1; then
-        xvfb_pids+=("$pid")
-        # shellcheck disable=SC2034  # read by the scripts
-        xvfb_display=:$number
-        return 0
-      fi
-      kill -0 "$pid" 2>/dev/null || break
-      sleep 0.1
-    done
+    if x_server_answers "$pid" "$number"; then
+      xvfb_pids+=("$pid")
+      # shellcheck disable=SC2034  # read by the scripts
+      xvfb_display=:$number
+      return 0
+    fi
     kill "$pid" 2>/dev/null
     wait "$pid" 2>/dev/null
     echo "Xvfb :$number did not start; its log:" >&2
@@ -69,6 +92,57 @@ start_xvfb() {
   done
   echo "no free X display from :110 to :169" >&2
   exit 2
+}
+
+# Xvfb has one output per X screen, and SDL counts displays by outputs; the
+# dummy driver has sixteen on one screen, as a desk of monitors on one
+# graphics card. No input devices: xdotool's input goes through XTEST.
+start_xorg_dummy() {
+  local number
+  if ! command -v Xorg >/dev/null || [[ ! -e /usr/lib/xorg/modules/drivers/dummy_drv.so ]]; then
+    xorg_problem="Xorg with the dummy video driver is not installed (xserver-xorg-core, xserver-xorg-video-dummy)"
+    return 1
+  fi
+  number=$(free_display_number) || { xorg_problem="no free X display from :110 to :169"; return 1; }
+  cat >"$work/xorg-dummy.conf" <<'CONF'
+Section "ServerFlags"
+  Option "AutoAddDevices" "false"
+  Option "AutoAddGPU" "false"
+  Option "DontVTSwitch" "true"
+EndSection
+Section "Device"
+  Identifier "dummy"
+  Driver "dummy"
+  VideoRam 256000
+EndSection
+Section "Monitor"
+  Identifier "monitor"
+  HorizSync 5.0-1000.0
+  VertRefresh 5.0-200.0
+EndSection
+Section "Screen"
+  Identifier "screen"
+  Device "dummy"
+  Monitor "monitor"
+  DefaultDepth 24
+  SubSection "Display"
+    Depth 24
+    Virtual 8192 2160
+  EndSubSection
+EndSection
+CONF
+  Xorg ":$number" -config "$work/xorg-dummy.conf" -nolisten tcp -noreset -sharevts -novtswitch \
+    -logfile "$work/xorg-$number.log" >"$work/xorg-$number.out" 2>&1 &
+  xorg_pid=$!
+  if ! x_server_answers "$xorg_pid" "$number"; then
+    kill "$xorg_pid" 2>/dev/null
+    wait "$xorg_pid" 2>/dev/null
+    xorg_problem="Xorg with the dummy driver did not start: $(grep -m1 -E '\(EE\)|Fatal' "$work/xorg-$number.out" "$work/xorg-$number.log" 2>/dev/null)"
+    return 1
+  fi
+  xvfb_pids+=("$xorg_pid")
+  # shellcheck disable=SC2034  # read by the scripts
+  xvfb_display=:$number
 }
 
 pass() {

@@ -24,11 +24,38 @@ stop_programs() {
   fi
 }
 
-# Displays of our own: a 4:3 screen, and a wide one to see the black bars.
+# Displays of our own: a 4:3 screen, and a wide one to see the black bars;
+# and one with two X screens, a small 4:3 one and a wide one, which SDL
+# reports as two displays, each at 0,0 (a second X screen is reached only
+# when its centre lies beyond the first: SDL puts a window on the first
+# display that holds the centre of the window's area).
 start_xvfb 1024x768
 SCREEN0=$xvfb_display
 start_xvfb 1280x720
 SCREEN1=$xvfb_display
+start_xvfb 640x480 -screen 1 1280x720x24
+TWO_SCREENS=$xvfb_display
+# One X screen with two monitors side by side, as on most desks: a 4:3 one
+# at 0,0 and a wide one right of it, on Xorg's dummy video driver; a third
+# output is made known to the server and turned off again, for a monitor
+# that comes while the saver runs (SDL counts an output that is off as no
+# display, and one turned on as a display added). The last query makes the
+# server look at its outputs again: before that, what a client asks without
+# such a look (as SDL does) still shows only the first monitor.
+MONITORS=""
+if start_xorg_dummy; then
+  MONITORS=$xvfb_display
+  DISPLAY=$MONITORS xrandr --output DUMMY0 --mode 1024x768 --pos 0x0 &&
+    DISPLAY=$MONITORS xrandr --addmode DUMMY1 1280x720 &&
+    DISPLAY=$MONITORS xrandr --output DUMMY1 --mode 1280x720 --pos 1024x0 &&
+    DISPLAY=$MONITORS xrandr --addmode DUMMY2 1024x768 &&
+    DISPLAY=$MONITORS xrandr --output DUMMY2 --mode 1024x768 --pos 2304x0 &&
+    DISPLAY=$MONITORS xrandr --output DUMMY2 --off &&
+    DISPLAY=$MONITORS xrandr > /dev/null || {
+    MONITORS=""
+    xorg_problem="xrandr could not set up the dummy driver's monitors"
+  }
+fi
 unset WAYLAND_DISPLAY
 
 # ---- helpers ----
@@ -78,7 +105,8 @@ alive() { [ -n "$APP_PID" ] && kill -0 "$APP_PID" 2> /dev/null; }
 # The brightest channel value in a region WxH+X+Y of a screenshot, 0 for black.
 region_max() { convert "$1" -crop "$2" +repage -format '%[max]' info:; }
 
-screenshot() { import -display "$APP_DISPLAY" -window root "$1"; }
+# screenshot FILE [SCREEN]
+screenshot() { import -display "$APP_DISPLAY.${2:-0}" -window root "$1"; }
 
 xdo() { DISPLAY=$APP_DISPLAY xdotool "$@"; }
 
@@ -137,6 +165,13 @@ check_picture() {
   [ "$(region_max "$image" "${inner_w}x$inner_h+$((x + b))+$((y + b))")" != 0 ] || { echo "no picture"; return 1; }
 }
 
+# changes BEFORE AFTER: the two screenshots differ in more than 1000 pixels.
+changes() {
+  local differing
+  differing=$(compare -metric AE "$1" "$2" null: 2>&1)
+  [ "${differing%% *}" -gt 1000 ] 2> /dev/null || { echo "$1: the screen did not change: $differing pixels differ"; return 1; }
+}
+
 saver_shows_frames() {
   start_saver 1 1 || return 1
   screenshot "$work/a.png"
@@ -144,23 +179,119 @@ saver_shows_frames() {
   screenshot "$work/b.png"
   # 1024 x 768 is 512 x 384 at twice the size: the border is 2 pixels wide.
   check_picture "$work/a.png" 0 0 1024 768 2 || return 1
-  local differing
-  differing=$(compare -metric AE "$work/a.png" "$work/b.png" null: 2>&1)
-  [ "${differing%% *}" -gt 1000 ] 2> /dev/null || { echo "the screen did not change: $differing pixels differ"; return 1; }
+  changes "$work/a.png" "$work/b.png"
+}
+
+# check_wide_letterbox IMAGE: a 1280 x 720 screen shows the picture 960 x
+# 720 from x = 160, black bars beside it. At 1.875 times the size the
+# frame's first row and column take 2 screen pixels, its last ones 1.
+check_wide_letterbox() {
+  local region
+  for region in 160x720+0+0 160x720+1120+0 2x720+160+0 960x2+160+0 1x720+1119+0 960x1+160+719; do
+    [ "$(region_max "$1" "$region")" = 0 ] || { echo "$region not black"; return 1; }
+  done
+  [ "$(region_max "$1" 957x717+162+2)" != 0 ] || { echo "no picture"; return 1; }
 }
 
 saver_letterboxes_wide_screen() {
   APP_DISPLAY=$SCREEN1
   start_saver 1 1 || return 1
   screenshot "$work/wide.png"
-  # 1280 x 720: the picture is 960 x 720 from x = 160, black bars beside it.
-  # At 1.875 times the size the frame's first row and column take 2 screen
-  # pixels, its last ones 1.
-  local region
-  for region in 160x720+0+0 160x720+1120+0 2x720+160+0 960x2+160+0 1x720+1119+0 960x1+160+719; do
-    [ "$(region_max "$work/wide.png" "$region")" = 0 ] || { echo "$region not black"; return 1; }
+  check_wide_letterbox "$work/wide.png"
+}
+
+# both_show_frames_until_a_key FIRST W H BORDER SECOND: the screenshots
+# $work/FIRST-a.png and -b.png of a 4:3 display of W x H, and SECOND-a.png
+# and -b.png of a 1280 x 720 one, taken 0.5 s apart, show the moving frame
+# on each, the wide one between bars; then A ends the saver with 65.
+both_show_frames_until_a_key() {
+  check_picture "$work/$1-a.png" 0 0 "$2" "$3" "$4" || return 1
+  check_wide_letterbox "$work/$5-a.png" || return 1
+  changes "$work/$1-a.png" "$work/$1-b.png" || return 1
+  changes "$work/$5-a.png" "$work/$5-b.png" || return 1
+  xdo key a
+  wait_exit 5 || { echo "still running after A"; return 1; }
+  [ "$EXIT" = 65 ] || { echo "exit code $EXIT, not 65"; return 1; }
+}
+
+# Two X screens: a window on each, both showing the moving frame.
+saver_covers_every_screen() {
+  APP_DISPLAY=$TWO_SCREENS
+  start_saver 1 1 || return 1
+  screenshot "$work/first-a.png" 0
+  screenshot "$work/second-a.png" 1
+  sleep 0.5
+  screenshot "$work/first-b.png" 0
+  screenshot "$work/second-b.png" 1
+  # 640 x 480 is the frame at 1.25 times its size: its black border is 1
+  # to 2 screen pixels wide.
+  both_show_frames_until_a_key first 640 480 1 second
+}
+
+# Both monitors of one X screen: a window on each, both showing the moving
+# frame, the wide one with bars.
+saver_covers_every_monitor() {
+  APP_DISPLAY=$MONITORS
+  start_saver 1 1 || return 1
+  screenshot "$work/desk-a.png"
+  sleep 0.5
+  screenshot "$work/desk-b.png"
+  local shot
+  for shot in a b; do
+    convert "$work/desk-$shot.png" -crop 1024x768+0+0 +repage "$work/left-$shot.png"
+    convert "$work/desk-$shot.png" -crop 1280x720+1024+0 +repage "$work/right-$shot.png"
   done
-  [ "$(region_max "$work/wide.png" 957x717+162+2)" != 0 ] || { echo "no picture"; return 1; }
+  both_show_frames_until_a_key left 1024 768 2 right
+}
+
+# A monitor turned on while the saver runs gets a window of its own, whose
+# input counts like the others': the pointer put onto the frame's centre
+# there (2304 + 512, 384) is no move that counts, a click there ends it.
+monitor_added_gets_a_window() {
+  APP_DISPLAY=$MONITORS
+  start_saver 1 1 || return 1
+  DISPLAY=$MONITORS xrandr --output DUMMY2 --mode 1024x768 --pos 2304x0 || { echo "xrandr failed"; return 1; }
+  sleep 1.5
+  alive || { echo "ended when a monitor came"; return 1; }
+  screenshot "$work/added.png"
+  convert "$work/added.png" -crop 1024x768+2304+0 +repage "$work/added-right.png"
+  local status=0
+  check_picture "$work/added-right.png" 0 0 1024 768 2 || status=1
+  if [ $status = 0 ]; then
+    xdo mousemove 2816 384
+    sleep 1
+    alive || { echo "moving onto the frame's centre of the new monitor ended the saver"; status=1; }
+  fi
+  if [ $status = 0 ]; then
+    xdo click 1
+    wait_exit 5 || { echo "still running after a click"; status=1; }
+    [ "$EXIT" = 1 ] || { echo "exit code $EXIT, not 1"; status=1; }
+  fi
+  DISPLAY=$MONITORS xrandr --output DUMMY2 --off
+  return $status
+}
+
+# run_monitor_case NAME FUNCTION: skipped where no dummy-driver Xorg runs.
+run_monitor_case() {
+  if [ -z "$MONITORS" ]; then
+    skip "$1" "$xorg_problem"
+  else
+    run_case "$1" "$2"
+  fi
+}
+
+# The pointer goes to the second screen onto the frame's centre as that
+# window shows it (x 160 + 480, y 360), which is no move that counts; a
+# click there ends the saver with the button's code.
+button_on_second_screen_ends_saver() {
+  APP_DISPLAY=$TWO_SCREENS
+  start_saver || return 1
+  xdo mousemove --screen 1 640 360
+  sleep 1
+  alive || { echo "moving onto the frame's centre of the second screen ended the saver"; return 1; }
+  xdo click 1
+  wait_exit 5 || { echo "still running after a click"; return 1; }
+  [ "$EXIT" = 1 ] || { echo "exit code $EXIT, not 1"; return 1; }
 }
 
 # key_ends_saver KEY CODE
@@ -433,6 +564,10 @@ setup_unwritable_tells_user() {
 
 run_case saver_shows_frames saver_shows_frames
 run_case saver_letterboxes_wide_screen saver_letterboxes_wide_screen
+run_case saver_covers_every_screen saver_covers_every_screen
+run_case button_on_second_screen_ends_saver button_on_second_screen_ends_saver
+run_monitor_case saver_covers_every_monitor saver_covers_every_monitor
+run_monitor_case monitor_added_gets_a_window monitor_added_gets_a_window
 run_case key_a_ends_saver_with_65 key_a_ends_saver
 run_case key_escape_ends_saver_with_27 key_escape_ends_saver
 run_case key_f1_ends_saver_with_112 key_f1_ends_saver
