@@ -14,6 +14,9 @@
 #                           $xvfb_display, its process in $xorg_pid; false,
 #                           with the reason in $xorg_problem, where it cannot
 #                           be started here
+#   run_case NAME FUNCTION  runs one case, passes or fails it
+#   alive, wait_exit TENTHS the program started last ($APP_PID) runs; its end
+#   region_max IMAGE REGION brightest channel of a screenshot region
 #   pass NAME, fail NAME WHY, skip NAME WHY
 #   closing_line            lists what failed and was skipped, prints
 #                           "N passed, M failed, K skipped"; false if any failed
@@ -38,6 +41,47 @@ end_testing() {
   done
   rm -rf "$work"
 }
+
+# run_case NAME FUNCTION: runs FUNCTION in this shell, so that the exit trap
+# knows what it started; FUNCTION prints why it failed and returns non-zero.
+# A script's own before_case and after_case, if it defines them, run around it.
+run_case() {
+  if declare -F before_case >/dev/null; then before_case; fi
+  "$2" >"$work/reason" 2>&1
+  local status=$?
+  if declare -F after_case >/dev/null; then after_case; fi
+  if [[ $status -eq 0 ]]; then
+    pass "$1"
+  else
+    fail "$1" "$(tail -5 "$work/reason" | tr '\n' ' ')"
+  fi
+}
+
+# The program a script started last, as $APP_PID: whether it still runs, and
+# wait_exit TENTHS: its exit code in $EXIT once it has ended, within that
+# many tenths of a second; false (and it is killed) when it did not.
+alive() { [[ -n ${APP_PID:-} ]] && kill -0 "$APP_PID" 2>/dev/null; }
+
+wait_exit() {
+  for _ in $(seq "$1"); do
+    if ! alive; then
+      wait "$APP_PID"
+      EXIT=$?
+      APP_PID=""
+      return 0
+    fi
+    sleep 0.1
+  done
+  kill -KILL "$APP_PID" 2>/dev/null
+  wait "$APP_PID" 2>/dev/null
+  APP_PID=""
+  EXIT=""
+  return 1
+}
+
+# The brightest channel value in a region WxH+X+Y of a screenshot, in
+# ImageMagick's own scale; 0 for black.
+region_max() { convert "$1" -crop "$2" +repage -format '%[max]' info:; }
 
 need_tools() {
   local tool

@@ -33,18 +33,6 @@ remove_package() {
 }
 stop_programs() { remove_package; }
 
-# run_case NAME FUNCTION: FUNCTION prints why it failed and returns non-zero.
-# It runs in this shell, so that the exit trap knows what it installed.
-run_case() {
-  "$2" > "$work/reason" 2>&1
-  local status=$?
-  if [ $status -eq 0 ]; then
-    pass "$1"
-  else
-    fail "$1" "$(tail -5 "$work/reason" | tr '\n' ' ')"
-  fi
-}
-
 VERSION=$("$BUILD/kelvo" --version | sed -n 's/^kelvo //p')
 ARCH=$(dpkg --print-architecture)
 DEB="$work/out/kelvo_${VERSION}_${ARCH}.deb"

@@ -79,18 +79,6 @@ ulimit -c unlimited
   xscreensaver -no-splash -verbose) > "$work/daemon.log" 2>&1 &
 DAEMON_PID=$!
 
-region_max() { convert "$1" -crop "$2" +repage -format '%[max]' info:; }
-
-# run_case NAME FUNCTION: FUNCTION prints why it failed and returns non-zero.
-run_case() {
-  "$2" > "$work/reason" 2>&1
-  local status=$?
-  if [ $status -eq 0 ]; then
-    pass "$1"
-  else
-    fail "$1" "$(tail -3 "$work/reason" | tr '\n' ' ')"
-  fi
-}
 
 # The running program's process, in $SAVER.
 find_saver() {

@@ -65,27 +65,6 @@ start_app() {
   APP_PID=$!
 }
 
-alive() { [ -n "$APP_PID" ] && kill -0 "$APP_PID" 2> /dev/null; }
-
-# wait_exit TENTHS: the app's exit code in $EXIT; 1 when it did not end in
-# that many tenths of a second (it is then killed).
-wait_exit() {
-  for _ in $(seq "$1"); do
-    if ! alive; then
-      wait "$APP_PID"
-      EXIT=$?
-      APP_PID=""
-      return 0
-    fi
-    sleep 0.1
-  done
-  kill -KILL "$APP_PID" 2> /dev/null
-  wait "$APP_PID" 2> /dev/null
-  APP_PID=""
-  EXIT=""
-  return 1
-}
-
 # running ARGS...: kelvo drawing, frames flowing.
 running() {
   start_app "$@"
@@ -96,7 +75,6 @@ running() {
 # grab_window WINDOW FILE: what the window shows, child windows included.
 grab_window() { import -window "$1" "$2"; }
 
-region_max() { convert "$1" -crop "$2" +repage -format '%[max]' info:; }
 
 # black IMAGE REGION... / lit IMAGE REGION...
 black() {
@@ -121,18 +99,8 @@ moving() {
   [ "${differing%% *}" -gt 50 ] 2> /dev/null || { echo "$3 did not change: $differing pixels differ"; return 1; }
 }
 
-# run_case NAME FUNCTION: FUNCTION prints why it failed and returns non-zero.
-# It runs in this shell, so that what it started is ended here.
-run_case() {
-  "$2" > "$work/reason" 2>&1
-  local status=$?
-  stop_programs
-  if [ $status -eq 0 ]; then
-    pass "$1"
-  else
-    fail "$1" "$(tail -3 "$work/reason" | tr '\n' ' ')"
-  fi
-}
+# What a case started ends with it.
+after_case() { stop_programs; }
 
 # ---- cases ----
 

@@ -68,26 +68,6 @@ start_app() {
   APP_PID=$!
 }
 
-# wait_exit SECONDS: the app's exit code in $EXIT; 1 when it did not end in time
-# (it is then killed).
-wait_exit() {
-  local tenths=$(($1 * 10))
-  for _ in $(seq "$tenths"); do
-    if ! kill -0 "$APP_PID" 2> /dev/null; then
-      wait "$APP_PID"
-      EXIT=$?
-      APP_PID=""
-      return 0
-    fi
-    sleep 0.1
-  done
-  kill -KILL "$APP_PID" 2> /dev/null
-  wait "$APP_PID" 2> /dev/null
-  APP_PID=""
-  EXIT=""
-  return 1
-}
-
 # wait_window NAME: the window's id in $WINDOW; 1 when none appeared in 10 s.
 wait_window() {
   WINDOW=""
@@ -100,11 +80,6 @@ wait_window() {
   return 1
 }
 
-alive() { [ -n "$APP_PID" ] && kill -0 "$APP_PID" 2> /dev/null; }
-
-# The brightest channel value in a region WxH+X+Y of a screenshot, 0 for black.
-region_max() { convert "$1" -crop "$2" +repage -format '%[max]' info:; }
-
 # screenshot FILE [SCREEN]
 screenshot() { import -display "$APP_DISPLAY.${2:-0}" -window root "$1"; }
 
@@ -112,19 +87,11 @@ xdo() { DISPLAY=$APP_DISPLAY xdotool "$@"; }
 
 settings_bytes() { [ -f "$1/kelvo.ini" ] && od -An -tu1 "$1/kelvo.ini" | xargs; }
 
-# run_case NAME FUNCTION: FUNCTION prints why it failed and returns non-zero.
-run_case() {
-  local reason
-  APP_DISPLAY=$SCREEN0
-  reason=$("$2" 2>&1)
-  local status=$?
+# Each case starts on the 4:3 screen and leaves no saver running.
+before_case() { APP_DISPLAY=$SCREEN0; }
+after_case() {
   if alive; then kill -KILL "$APP_PID" 2> /dev/null; fi
   APP_PID=""
-  if [ $status -eq 0 ]; then
-    pass "$1"
-  else
-    fail "$1" "$(echo "$reason" | tail -3 | tr '\n' ' ')"
-  fi
 }
 
 # A settings directory holding the given bytes (none: no file).
@@ -210,7 +177,7 @@ both_show_frames_until_a_key() {
   changes "$work/$1-a.png" "$work/$1-b.png" || return 1
   changes "$work/$5-a.png" "$work/$5-b.png" || return 1
   xdo key a
-  wait_exit 5 || { echo "still running after A"; return 1; }
+  wait_exit 50 || { echo "still running after A"; return 1; }
   [ "$EXIT" = 65 ] || { echo "exit code $EXIT, not 65"; return 1; }
 }
 
@@ -264,7 +231,7 @@ monitor_added_gets_a_window() {
   fi
   if [ $status = 0 ]; then
     xdo click 1
-    wait_exit 5 || { echo "still running after a click"; status=1; }
+    wait_exit 50 || { echo "still running after a click"; status=1; }
     [ "$EXIT" = 1 ] || { echo "exit code $EXIT, not 1"; status=1; }
   fi
   DISPLAY=$MONITORS xrandr --output DUMMY2 --off
@@ -290,7 +257,7 @@ button_on_second_screen_ends_saver() {
   sleep 1
   alive || { echo "moving onto the frame's centre of the second screen ended the saver"; return 1; }
   xdo click 1
-  wait_exit 5 || { echo "still running after a click"; return 1; }
+  wait_exit 50 || { echo "still running after a click"; return 1; }
   [ "$EXIT" = 1 ] || { echo "exit code $EXIT, not 1"; return 1; }
 }
 
@@ -298,7 +265,7 @@ button_on_second_screen_ends_saver() {
 key_ends_saver() {
   start_saver || return 1
   xdo key "$1"
-  wait_exit 5 || { echo "still running after $1"; return 1; }
+  wait_exit 50 || { echo "still running after $1"; return 1; }
   [ "$EXIT" = "$2" ] || { echo "exit code $EXIT, not $2"; return 1; }
 }
 key_a_ends_saver() { key_ends_saver a 65; }
@@ -311,13 +278,13 @@ alt_key_does_not_end_saver() {
   sleep 1
   alive || { echo "ended by Alt+A (exit $(wait "$APP_PID"; echo $?))"; return 1; }
   xdo key b
-  wait_exit 5 && [ "$EXIT" = 66 ] || { echo "B afterwards gave exit $EXIT"; return 1; }
+  wait_exit 50 && [ "$EXIT" = 66 ] || { echo "B afterwards gave exit $EXIT"; return 1; }
 }
 
 mouse_button_ends_saver() {
   start_saver || return 1
   xdo click 1
-  wait_exit 5 || { echo "still running after a click"; return 1; }
+  wait_exit 50 || { echo "still running after a click"; return 1; }
   # The button-down message's wParam: MK_LBUTTON.
   [ "$EXIT" = 1 ] || { echo "exit code $EXIT, not 1"; return 1; }
 }
@@ -332,7 +299,7 @@ small_move_keeps_saver_far_move_ends_it() {
   sleep 1
   alive || { echo "a one-pixel move ended the saver"; return 1; }
   xdo mousemove 100 100
-  wait_exit 5 || { echo "still running after a far move"; return 1; }
+  wait_exit 50 || { echo "still running after a far move"; return 1; }
   [ "$EXIT" = 0 ] || { echo "exit code $EXIT, not 0"; return 1; }
 }
 
@@ -341,7 +308,7 @@ terminate_signal_ends_saver() {
   # A request to end reaches the saver as its window's destruction: the run
   # ends on the quit message, with 0.
   kill -TERM "$APP_PID"
-  wait_exit 5 || { echo "still running after SIGTERM"; return 1; }
+  wait_exit 50 || { echo "still running after SIGTERM"; return 1; }
   [ "$EXIT" = 0 ] || { echo "exit code $EXIT, not 0"; return 1; }
 }
 
@@ -356,7 +323,7 @@ saver_never_spins() {
   local percent=$(((after - before) * 100 / (3 * hz)))
   [ "$percent" -lt 50 ] || { echo "used $percent % of a core"; return 1; }
   xdo key space
-  wait_exit 5 && [ "$EXIT" = 32 ] || { echo "space gave exit $EXIT"; return 1; }
+  wait_exit 50 && [ "$EXIT" = 32 ] || { echo "space gave exit $EXIT"; return 1; }
 }
 
 # Xvfb offers no GPU (no DRI3 or DRI2): the saver draws on the CPU without
@@ -367,14 +334,14 @@ saver_maps_no_opengl_without_a_gpu() {
   maps=$(awk '{print $6}' "/proc/$APP_PID/maps" | grep -E 'libGL|libEGL|libOpenGL|LLVM|gallium|_dri\.so' | sort -u)
   [ -z "$maps" ] || { echo "mapped: $maps"; return 1; }
   xdo key space
-  wait_exit 5 && [ "$EXIT" = 32 ] || { echo "space gave exit $EXIT"; return 1; }
+  wait_exit 50 && [ "$EXIT" = 32 ] || { echo "space gave exit $EXIT"; return 1; }
 }
 
 # other_letter_ends_at_once ARGS...
 other_letter_ends_at_once() {
   local start=$SECONDS
   start_app "$(make_settings)" "$@"
-  wait_exit 5 || { echo "still running"; return 1; }
+  wait_exit 50 || { echo "still running"; return 1; }
   [ "$EXIT" = 0 ] || { echo "exit code $EXIT"; return 1; }
   [ $((SECONDS - start)) -le 2 ] || { echo "took $((SECONDS - start)) s"; return 1; }
   [ ! -s "$work/err" ] || { echo "printed: $(cat "$work/err")"; return 1; }
@@ -400,7 +367,7 @@ picture_option_wins_over_the_file_for_one_run() {
   spread=$(convert "$work/checkers.png" -fx 'abs(r-b)+abs(g-b)' -format '%[max]' info:)
   [ "$spread" = 0 ] || { echo "not the checkerboard: colour spread $spread"; return 1; }
   xdo key a
-  wait_exit 5 && [ "$EXIT" = 65 ] || { echo "A gave exit $EXIT"; return 1; }
+  wait_exit 50 && [ "$EXIT" = 65 ] || { echo "A gave exit $EXIT"; return 1; }
   [ "$(settings_bytes "$settings")" = "1 0" ] || { echo "file holds '$(settings_bytes "$settings")'"; return 1; }
 }
 
@@ -420,7 +387,7 @@ image_option_shows_the_users_picture() {
   [ "$spread" = 0 ] || { echo "not the user's checkerboard: colour spread $spread"; return 1; }
   [ ! -s "$work/err" ] || { echo "stderr: $(cat "$work/err")"; return 1; }
   xdo key a
-  wait_exit 5 && [ "$EXIT" = 65 ] || { echo "A gave exit $EXIT"; return 1; }
+  wait_exit 50 && [ "$EXIT" = 65 ] || { echo "A gave exit $EXIT"; return 1; }
 
   echo "not a picture" > "$work/not-a-picture.png"
   start_app "$settings" --image "$work/not-a-picture.png"
@@ -432,7 +399,7 @@ image_option_shows_the_users_picture() {
   [ "$(wc -l < "$work/err")" = 1 ] && grep -q 'not-a-picture.png' "$work/err" ||
     { echo "stderr: $(cat "$work/err")"; return 1; }
   xdo key Escape
-  wait_exit 5 && [ "$EXIT" = 27 ] || { echo "Escape gave exit $EXIT"; return 1; }
+  wait_exit 50 && [ "$EXIT" = 27 ] || { echo "Escape gave exit $EXIT"; return 1; }
 }
 
 # check_usage STATUS STDOUT_LINES STDERR_LINES ARGS...: STDOUT_LINES "some" for any but none.
@@ -508,7 +475,7 @@ start_setup() {
 click() { xdo mousemove --window "$WINDOW" $1 click 1; sleep 0.3; }
 
 setup_ends() {
-  wait_exit 5 || { echo "dialog still open"; return 1; }
+  wait_exit 50 || { echo "dialog still open"; return 1; }
   [ "$EXIT" = 0 ] || { echo "exit code $EXIT"; return 1; }
 }
 
