@@ -2,6 +2,7 @@
 # Installs the Debian packages that building and testing Kelvo need.
 #   scripts/install-deps.sh run    what building and running the saver needs
 #   scripts/install-deps.sh test   that, plus everything the tests need (Wine, Xvfb, ...)
+#   scripts/install-deps.sh screenshots   what scripts/make-screenshots.sh needs
 set -euo pipefail
 
 run_packages=(cmake ninja-build g++ pkg-config libgtest-dev libgmock-dev libbenchmark-dev
@@ -9,12 +10,15 @@ run_packages=(cmake ninja-build g++ pkg-config libgtest-dev libgmock-dev libbenc
 test_packages=("${run_packages[@]}" xvfb xauth xdotool imagemagick x11-utils python3-numpy
   xserver-xorg-core xserver-xorg-video-dummy x11-xserver-utils
   mingw-w64 g++-mingw-w64-i686-win32 g++-mingw-w64-x86-64-win32 libz-mingw-w64-dev wine wine32:i386 wine64
-  dpkg-dev file lintian libxml2-utils desktop-file-utils mandoc man-db)
+  dpkg-dev file lintian libxml2-utils desktop-file-utils mandoc man-db ffmpeg gifsicle)
+screenshot_packages=("${run_packages[@]}" xvfb xauth xdotool imagemagick x11-utils ffmpeg gifsicle
+  mingw-w64 g++-mingw-w64-i686-win32 g++-mingw-w64-x86-64-win32 libz-mingw-w64-dev wine wine32:i386 wine64)
 
 case "${1:-test}" in
   run) wanted=("${run_packages[@]}") ;;
   test) wanted=("${test_packages[@]}") ;;
-  *) echo "usage: $0 [run|test]" >&2; exit 2 ;;
+  screenshots) wanted=("${screenshot_packages[@]}") ;;
+  *) echo "usage: $0 [run|test|screenshots]" >&2; exit 2 ;;
 esac
 
 sudo=()

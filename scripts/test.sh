@@ -4,12 +4,12 @@
 # UndefinedBehaviorSanitizer), frame determinism across builds, the
 # reference-model comparison, the Linux saver end to end under Xvfb (on its
 # own, in another program's window, under the xscreensaver daemon), the
-# Debian package, and the Windows saver under Wine: the 32-bit build where
+# Debian package, the Windows saver under Wine (the 32-bit build where
 # this machine runs 32-bit programs, else the 64-bit build, with the 32-bit
-# harness skipped. Ends with one line "N passed, M failed, K skipped"
+# harness skipped) and making the README's pictures. Ends with one line "N passed, M failed, K skipped"
 # counting the stages.
 set -uo pipefail
-cd "$(dirname "$0")/.."
+cd "$(dirname "$0")/.." || exit 2
 source tests/lib/testing.sh
 
 scripts/install-deps.sh test || {
@@ -81,6 +81,20 @@ if [ -x tests/wine/run.sh ]; then
     stage "Windows saver under Wine, x86-64" tests/wine/run.sh build build-win64
   fi
 fi
+
+# The README's pictures can still be made, every one of them, from this build.
+readme_pictures() {
+  local directory status=0 name
+  directory=$(mktemp -d /tmp/kelvo-pictures.XXXXXX)
+  scripts/make-screenshots.sh "$directory" || status=$?
+  for name in kelvo.gif picture-kelvo.jpg picture-checkers.jpg picture-logo.jpg cycle-fade.jpg \
+    setup-linux.png setup-windows.png preview-window.png; do
+    [ -s "$directory/$name" ] || { echo "not made: $name"; status=1; }
+  done
+  rm -rf "$directory"
+  return $status
+}
+stage "README pictures made from this build" readme_pictures
 
 echo
 closing_line

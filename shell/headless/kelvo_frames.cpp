@@ -46,11 +46,39 @@ struct Options {
   std::string exportPath;
 };
 
-const char kUsage[] =
-    "usage: kelvo-frames [--seed S] [--frames N] [--settings-dir DIR] [--picture-file I FILE]...\n"
-    "                    [--image FILE] [--raw-frame FILE] [--raw-heights FILE] [--png FILE] [--crc]\n"
-    "                    [--y4m FILE|-]\n"
-    "       kelvo-frames --export-picture I FILE.png\n";
+const char kHelp[] =
+    "Usage: kelvo-frames [OPTION]...\n"
+    "       kelvo-frames --export-picture I FILE.png\n"
+    "The saver's run without a display: its set-up with a given seed in place of\n"
+    "the calendar time, then frames, written out as asked.\n"
+    "\n"
+    "  --seed S               the calendar time both seedings use (default: now)\n"
+    "  --frames N             frames to compute; 0 runs the set-up only (default: 1)\n"
+    "  --settings-dir DIR     read DIR/kelvo.ini (default: the saver's own settings\n"
+    "                         folder, or $KELVO_SETTINGS_DIR)\n"
+    "  --picture-file I FILE  built-in picture I (0, 1 or 2) from FILE: 786432 bytes,\n"
+    "                         512 x 384 pixels as in memory (default: built in)\n"
+    "  --image FILE           your own picture (PNG, JPEG, ...) in place of the first\n"
+    "                         picture the run shows (default: none)\n"
+    "  --crc                  a line per frame: its number and CRC-32 (default: off)\n"
+    "  --png FILE             the last frame as a 512 x 384 PNG (default: none)\n"
+    "  --raw-frame FILE       the last frame's buffer, 786432 bytes (default: none)\n"
+    "  --raw-heights FILE     the last height field, 196608 little-endian int32\n"
+    "                         (default: none)\n"
+    "  --y4m FILE|-           every frame as a YUV4MPEG2 stream at 60 frames a\n"
+    "                         second, - for standard output (default: none)\n"
+    "  --export-picture I FILE.png\n"
+    "                         write built-in picture I as a PNG and end\n"
+    "  --help, -h             print this help and end\n"
+#if !KELVO_HAVE_USER_PICTURE
+    "This build reads no image files: --image gives one line on standard error\n"
+    "and exit code 2.\n"
+#endif
+#if !KELVO_HAVE_PNG
+    "This build writes no PNG files: --png and --export-picture give one line on\n"
+    "standard error and exit code 2.\n"
+#endif
+    ;
 
 // Bad input ends the program with one line on standard error and exit code 2.
 [[noreturn]] void fail(const std::string& message) {
@@ -124,7 +152,7 @@ Options parseOptions(int argc, char** argv) {
       options.exportPath = value(2);
       i += 2;
     } else if (option == "--help" || option == "-h") {
-      std::fputs(kUsage, stdout);
+      std::fputs(kHelp, stdout);
       std::exit(0);
     } else {
       fail("unknown option '" + option + "' (see --help)");
