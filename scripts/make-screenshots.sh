@@ -138,8 +138,9 @@ windows_dialog() {
   [ -n "$corner" ] && [ "$corner" != "$desk" ] || { echo "the Windows setup dialog did not open" >&2; return 1; }
   sleep 2
   import -display "$xvfb_display" -window root -crop 640x480+0+0 +repage "$work/desktop.png"
-  # A border of the desktop's colour makes -trim cut to the dialog.
-  convert "$work/desktop.png" -bordercolor "$desk" -border 1 -trim +repage "$out/setup-windows.png"
+  # A border of the desktop's colour makes -trim cut to the dialog; -strip
+  # leaves out the file times, so that the same dialog makes the same file.
+  convert "$work/desktop.png" -bordercolor "$desk" -border 1 -trim +repage -strip "$out/setup-windows.png"
   echo "made $out/setup-windows.png"
 }
 if ! windows_dialog; then
