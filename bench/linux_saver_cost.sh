@@ -12,11 +12,7 @@ set -u
 # shellcheck source=tests/lib/testing.sh
 source "$(dirname "$(realpath "$0")")/../tests/lib/testing.sh"
 
-if [ $# -lt 1 ] || [ ! -x "$1/kelvo" ]; then
-  echo "usage: $0 BUILD_DIR [SECONDS [WIDTHxHEIGHT]]" >&2
-  exit 2
-fi
-KELVO=$(cd "$1" && pwd)/kelvo
+saver_in_build "${1:-}" "BUILD_DIR [SECONDS [WIDTHxHEIGHT]]"
 SECONDS_MEASURED=${2:-10}
 SIZE=${3:-1920x1080}
 need_tools Xvfb xdpyinfo xdotool xev

@@ -14,6 +14,7 @@
 #                           $xvfb_display, its process in $xorg_pid; false,
 #                           with the reason in $xorg_problem, where it cannot
 #                           be started here
+#   saver_in_build DIR      $KELVO, the saver built in DIR, or the usage line
 #   run_case NAME FUNCTION  runs one case, passes or fails it
 #   alive, wait_exit TENTHS the program started last ($APP_PID) runs; its end
 #   region_max IMAGE REGION brightest channel of a screenshot region
@@ -82,6 +83,16 @@ wait_exit() {
 # The brightest channel value in a region WxH+X+Y of a screenshot, in
 # ImageMagick's own scale; 0 for black.
 region_max() { convert "$1" -crop "$2" +repage -format '%[max]' info:; }
+
+# saver_in_build BUILD_DIR [USAGE]: $KELVO, the saver built in BUILD_DIR;
+# the usage line and exit code 2 when there is none.
+saver_in_build() {
+  if [[ -z ${1:-} || ! -x $1/kelvo ]]; then
+    echo "usage: $0 ${2:-BUILD_DIR (with an executable BUILD_DIR/kelvo)}" >&2
+    exit 2
+  fi
+  KELVO=$(cd "$1" && pwd)/kelvo
+}
 
 need_tools() {
   local tool

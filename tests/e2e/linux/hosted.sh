@@ -11,11 +11,7 @@ set -u
 # shellcheck source=tests/lib/testing.sh
 source "$(dirname "$(realpath "$0")")/../../lib/testing.sh"
 
-if [ $# -ne 1 ] || [ ! -x "$1/kelvo" ]; then
-  echo "usage: $0 BUILD_DIR (with an executable BUILD_DIR/kelvo)" >&2
-  exit 2
-fi
-KELVO=$(cd "$1" && pwd)/kelvo
+saver_in_build "${1:-}"
 need_tools Xvfb xdotool xev xwininfo import convert compare identify xdpyinfo
 
 begin_testing hosted

@@ -7,11 +7,7 @@ set -u
 # shellcheck source=tests/lib/testing.sh
 source "$(dirname "$(realpath "$0")")/../../lib/testing.sh"
 
-if [ $# -ne 1 ] || [ ! -x "$1/kelvo" ]; then
-  echo "usage: $0 BUILD_DIR (with an executable BUILD_DIR/kelvo)" >&2
-  exit 2
-fi
-KELVO=$(cd "$1" && pwd)/kelvo
+saver_in_build "${1:-}"
 need_tools Xvfb xdotool import convert compare xdpyinfo
 
 begin_testing e2e
@@ -354,18 +350,22 @@ other_letter_ends_at_once() {
 preview_ends_at_once() { other_letter_ends_at_once /p 1; }
 password_ends_at_once() { other_letter_ends_at_once /a; }
 
+# The file's Kelvo picture is blue; the checkerboard and the light are grey,
+# so every pixel of a frame of it has three equal channels.
+shows_the_checkerboard() {
+  screenshot "$work/checkers.png"
+  local spread
+  spread=$(convert "$work/checkers.png" -fx 'abs(r-b)+abs(g-b)' -format '%[max]' info:)
+  [ "$spread" = 0 ] || { echo "not the checkerboard: colour spread $spread"; return 1; }
+}
+
 picture_option_wins_over_the_file_for_one_run() {
   local settings
   settings=$(make_settings 1 0)
   start_app "$settings" --picture checkers
   wait_window "k.e.l.v.o" || { echo "no saver window; stderr: $(cat "$work/err")"; return 1; }
   sleep 1
-  screenshot "$work/checkers.png"
-  # The file's Kelvo picture is blue; the checkerboard and the light are
-  # grey, so every pixel of its frame has three equal channels.
-  local spread
-  spread=$(convert "$work/checkers.png" -fx 'abs(r-b)+abs(g-b)' -format '%[max]' info:)
-  [ "$spread" = 0 ] || { echo "not the checkerboard: colour spread $spread"; return 1; }
+  shows_the_checkerboard || return 1
   xdo key a
   wait_exit 50 && [ "$EXIT" = 65 ] || { echo "A gave exit $EXIT"; return 1; }
   [ "$(settings_bytes "$settings")" = "1 0" ] || { echo "file holds '$(settings_bytes "$settings")'"; return 1; }
@@ -381,10 +381,7 @@ image_option_shows_the_users_picture() {
   start_app "$settings" /s --image "$work/mine.png"
   wait_window "k.e.l.v.o" || { echo "no saver window; stderr: $(cat "$work/err")"; return 1; }
   sleep 1
-  screenshot "$work/mine-shown.png"
-  local spread
-  spread=$(convert "$work/mine-shown.png" -fx 'abs(r-b)+abs(g-b)' -format '%[max]' info:)
-  [ "$spread" = 0 ] || { echo "not the user's checkerboard: colour spread $spread"; return 1; }
+  shows_the_checkerboard || return 1
   [ ! -s "$work/err" ] || { echo "stderr: $(cat "$work/err")"; return 1; }
   xdo key a
   wait_exit 50 && [ "$EXIT" = 65 ] || { echo "A gave exit $EXIT"; return 1; }
