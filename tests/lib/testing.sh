@@ -91,6 +91,7 @@ saver_in_build() {
     echo "usage: $0 ${2:-BUILD_DIR (with an executable BUILD_DIR/kelvo)}" >&2
     exit 2
   fi
+  # shellcheck disable=SC2034  # read by the scripts
   KELVO=$(cd "$1" && pwd)/kelvo
 }
 
