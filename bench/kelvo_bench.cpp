@@ -21,6 +21,10 @@
 #include "sim/drop.h"
 #include "sim/field.h"
 
+#if KELVO_BENCH_SCALING
+#include "shell/linux/frame_scaling.h"
+#endif
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -147,6 +151,24 @@ void benchFrame(benchmark::State& state, const DisplayMode* mode, const FrameKer
   }
 }
 
+#if KELVO_BENCH_SCALING
+// The Linux saver's presentation: one frame scaled into a picture of the
+// given size, in memory of the picture's size (bound by memory as the
+// saver's is, the picture not fitting in the caches at full screen).
+void benchScale(benchmark::State& state) {
+  int width = static_cast<int>(state.range(0)), height = static_cast<int>(state.range(1));
+  auto scaler = std::make_unique<FrameScaler>();
+  prepareScaler(*scaler, width, height);
+  auto frame = std::make_unique<FrameBuffer>();
+  for (int i = 0; i < kCellCount; ++i) frame->pixel[i] = static_cast<Pixel>(i * 2654435761u);
+  std::vector<uint8_t> picture(static_cast<size_t>(width) * height * 4);
+  for (auto _ : state) {
+    scaleFrame(*scaler, *frame, picture.data(), width * 4);
+    benchmark::ClobberMemory();
+  }
+}
+#endif
+
 // The console report, then a table of every benchmark in microseconds, the
 // medians when repeated, with the plain kernels' time over each other set's.
 // The speed-ups take processor time, which leaves out the time the run waits
@@ -204,6 +226,14 @@ int main(int argc, char** argv) {
     benchmark::RegisterBenchmark(("blend/" + set).c_str(), benchBlend, kernels)->Unit(benchmark::kMicrosecond);
   }
   benchmark::RegisterBenchmark("drops/three", benchDrops)->Unit(benchmark::kMicrosecond);
+#if KELVO_BENCH_SCALING
+  // A settings tool's preview, and the 4:3 picture on a 1920 x 1080 and a 2560 x 1440 screen.
+  benchmark::RegisterBenchmark("scale", benchScale)
+      ->Args({320, 240})
+      ->Args({1440, 1080})
+      ->Args({1920, 1440})
+      ->Unit(benchmark::kMicrosecond);
+#endif
   for (const DisplayMode& mode : kDisplayModes) {
     std::string group = std::string("frame_") + mode.name + "/";
     const FrameKernels* plain = availableFrameKernels().front();
