@@ -38,12 +38,14 @@ if [ "${1:-test}" = test ] && ! installed xscreensaver; then want_daemon=true; f
 if [ ${#missing[@]} -eq 0 ] && [ "$want_daemon" = false ]; then exit 0; fi
 
 export DEBIAN_FRONTEND=noninteractive
+# The i386 architecture is added before the package lists are fetched, so
+# that they include its packages (wine32:i386).
+if printf '%s\n' "${missing[@]}" | grep -q ':i386$' && ! dpkg --print-foreign-architectures | grep -qx i386; then
+  "${sudo[@]}" dpkg --add-architecture i386
+fi
 "${sudo[@]}" apt-get update -q
 if [ ${#missing[@]} -gt 0 ]; then
   echo "Installing: ${missing[*]}"
-  if printf '%s\n' "${missing[@]}" | grep -q ':i386$' && ! dpkg --print-foreign-architectures | grep -qx i386; then
-    "${sudo[@]}" dpkg --add-architecture i386
-  fi
   "${sudo[@]}" apt-get install -y -q "${missing[@]}"
 fi
 if [ "$want_daemon" = true ]; then
