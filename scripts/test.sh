@@ -6,7 +6,7 @@
 # own, in another program's window, under the xscreensaver daemon), the
 # Debian package, the Windows saver under Wine (the 32-bit build where
 # this machine runs 32-bit programs, else the 64-bit build, with the 32-bit
-# harness skipped) and making the README's pictures. Ends with one line "N passed, M failed, K skipped"
+# harness skipped), the release artefacts and making the README's pictures. Ends with one line "N passed, M failed, K skipped"
 # counting the stages.
 set -uo pipefail
 cd "$(dirname "$0")/.." || exit 2
@@ -46,6 +46,7 @@ else
   echo "Windows: $wine32_problem, so the x86-64 build is tested under 64-bit Wine and the i686 one only built"
 fi
 
+stage "install script: i386 before the package lists, every package in the archive" tests/scripts/install_deps.sh
 stage "native build" build default
 stage "unit tests" ctest --preset default
 stage "sanitizer build" build asan
@@ -81,6 +82,8 @@ if [ -x tests/wine/run.sh ]; then
     stage "Windows saver under Wine, x86-64" tests/wine/run.sh build build-win64
   fi
 fi
+
+stage "release: Windows archive, Debian package, source archive, checksums" tests/release/run.sh build
 
 # The README's pictures can still be made, every one of them, from this build.
 readme_pictures() {

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "render/pictures.h"
+#include "kelvo_version.h"
 #include "shell/headless/image_files.h"
 #include "shell/saver_steps.h"
 #include "shell/settings_directory.h"
@@ -70,6 +71,7 @@ const char kHelp[] =
     "  --export-picture I FILE.png\n"
     "                         write built-in picture I as a PNG and end\n"
     "  --help, -h             print this help and end\n"
+    "  --version              print the version and end\n"
 #if !KELVO_HAVE_USER_PICTURE
     "This build reads no image files: --image gives one line on standard error\n"
     "and exit code 2.\n"
@@ -153,6 +155,9 @@ Options parseOptions(int argc, char** argv) {
       i += 2;
     } else if (option == "--help" || option == "-h") {
       std::fputs(kHelp, stdout);
+      std::exit(0);
+    } else if (option == "--version") {
+      std::printf("kelvo-frames %s\n%s\n%s\n", KELVO_VERSION, KELVO_COPYRIGHT, KELVO_LICENCE);
       std::exit(0);
     } else {
       fail("unknown option '" + option + "' (see --help)");

@@ -10,6 +10,7 @@
 #include "shell/linux/linux_platform.h"
 #include "shell/shell.h"
 #include "shell/user_picture/user_picture.h"
+#include "kelvo_version.h"
 
 namespace {
 
@@ -34,7 +35,9 @@ int main(int argc, char** argv) {
   switch (commandLine.action) {
     case ProgramAction::badUsage: std::fprintf(stderr, "kelvo: %s\n", commandLine.error.c_str()); return 2;
     case ProgramAction::showHelp: std::fputs(kHelpText, stdout); return 0;
-    case ProgramAction::showVersion: std::printf("kelvo %s\n", KELVO_VERSION); return 0;
+    case ProgramAction::showVersion:
+      std::printf("kelvo %s\n%s\n%s\n", KELVO_VERSION, KELVO_COPYRIGHT, KELVO_LICENCE);
+      return 0;
     case ProgramAction::hostedSaver:
     case ProgramAction::commandLetter: break;
   }
