@@ -143,7 +143,7 @@ manual_pages_valid() {
     lexgrog "$page" | grep -q "$program - " || { echo "lexgrog finds no NAME line in $program's page"; return 1; }
     MANWIDTH=80 man --warnings -l "$page" > "$work/$program.txt" 2> "$work/man.err"
     [ ! -s "$work/man.err" ] || { cat "$work/man.err"; return 1; }
-    for option in $("$ROOT/usr/bin/$program" --help | sed -n 's/^  \(--[a-z-]*\).*/\1/p'); do
+    for option in $("$ROOT/usr/bin/$program" --help | sed -n 's/^  \(--[a-z0-9-]*\).*/\1/p'); do
       grep -q -- "^ *$option\b" "$work/$program.txt" || { echo "$program's manual page does not describe $option"; return 1; }
     done
   done
