@@ -415,8 +415,9 @@ check_usage() {
 }
 
 options_answer_without_a_display() {
-  check_usage 0 1 0 --version || return 1
-  grep -qx 'kelvo [0-9]*\.[0-9]*\.[0-9]*' "$work/out" || { echo "version line: $(cat "$work/out")"; return 1; }
+  check_usage 0 3 0 --version || return 1
+  head -1 "$work/out" | grep -qx 'kelvo [0-9]*\.[0-9]*\.[0-9]*' && grep -q 'MIT licence' "$work/out" ||
+    { echo "version lines: $(cat "$work/out")"; return 1; }
   check_usage 0 some 0 --help || return 1
   check_usage 2 0 1 --bogus || return 1
   check_usage 2 0 1 --window-id || return 1
