@@ -14,6 +14,7 @@
 
 #include "render/pictures.h"
 #include "shell/headless/image_files.h"
+#include "shell/regular_files.h"
 #include "shell/saver_steps.h"
 #include "shell/settings_directory.h"
 #include "sim/field.h"
@@ -169,16 +170,15 @@ Options parseOptions(int argc, char** argv) {
 }
 
 std::vector<Pixel> readPictureFile(const std::string& path) {
-  std::FILE* file = std::fopen(path.c_str(), "rb");
-  if (file == nullptr) fail("cannot read picture file '" + path + "': " + std::strerror(errno));
-  std::vector<Pixel> pixels(kCellCount);
-  size_t count = std::fread(pixels.data(), 1, kFrameBytes, file);
-  bool longer = std::fgetc(file) != EOF;
-  bool failed = std::ferror(file) != 0;
-  std::fclose(file);
-  if (failed) fail("cannot read picture file '" + path + "'");
-  if (count != static_cast<size_t>(kFrameBytes) || longer)
+  // One byte more than a picture, to tell a longer file.
+  std::vector<uint8_t> bytes;
+  std::string failure;
+  if (!readRegularFile(path.c_str(), kFrameBytes + 1, bytes, failure))
+    fail("cannot read picture file '" + path + "': " + failure);
+  if (bytes.size() != static_cast<size_t>(kFrameBytes))
     fail("picture file '" + path + "' must hold exactly 786432 bytes (512 x 384 pixels of 4 bytes)");
+  std::vector<Pixel> pixels(kCellCount);
+  std::memcpy(pixels.data(), bytes.data(), kFrameBytes);
   return pixels;
 }
 
@@ -259,7 +259,7 @@ int main(int argc, char** argv) {
   Y4mWriter y4m;
   if (video != nullptr) writeY4mHeader(video);
 
-  if (!setUpSaverRun(settingsDirectory.empty() ? nullptr : settingsDirectory.c_str(), seed)) {
+  if (!setUpSaverRun(readSettingsFile(settingsDirectory), seed)) {
     std::fprintf(stderr, "kelvo-frames: out of memory\n");
     return 1;
   }
