@@ -7,6 +7,7 @@
 
 #include "settings/settings.h"
 #include "shell/linux/command_line.h"
+#include "shell/linux/ending_signals.h"
 #include "shell/linux/linux_platform.h"
 #include "shell/shell.h"
 #include "shell/user_picture/user_picture.h"
@@ -30,6 +31,8 @@ const uint32_t* userPictureForRun() {
 }
 
 int main(int argc, char** argv) {
+  // Before anything else, so that a signal to end is answered at any moment.
+  catchEndingSignals();
   CommandLine commandLine = parseCommandLine(argc, argv, std::getenv("XSCREENSAVER_WINDOW"));
   switch (commandLine.action) {
     case ProgramAction::badUsage: std::fprintf(stderr, "kelvo: %s\n", commandLine.error.c_str()); return 2;

@@ -12,6 +12,7 @@
 #include "shell/letterbox.h"
 #include "shell/linux/display_layout.h"
 #include "shell/linux/display_paths.h"
+#include "shell/linux/ending_signals.h"
 #include "shell/linux/frame_scaling.h"
 #include "shell/linux/linux_platform.h"
 #include "shell/linux/sdl_library.h"
@@ -56,6 +57,7 @@ struct SdlDisplay {
   WindowSlot slots[kMaxSaverWindows];
   ScreenWindow windows[kMaxSaverWindows];
   FramePacing pacing;
+  bool endingPosted;  // a signal to end has become the window's destruction
 };
 
 SdlDisplay display;
@@ -380,6 +382,8 @@ WindowHandle openFullScreen(WindowProc windowProc, const char* title) {
   // on a machine without a GPU costs a rasterisation on the CPU every frame.
   sdl.SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
   sdl.SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
+  // The signals to end are caught already (ending_signals.h).
+  sdl.SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
   if (video.driver != nullptr) sdl.SDL_SetHint(SDL_HINT_VIDEODRIVER, video.driver);
   if (sdl.SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return failOpen("cannot open the display");
   device.opened = true;
@@ -449,6 +453,11 @@ void pumpFullScreenEvents() {
   SDL_Event event;
   bool displaysChanged = false;
   while (sdl.SDL_PollEvent(&event)) displaysChanged = translateEvent(display, event) || displaysChanged;
+  // A signal to end is a close request, as SDL's own handler would make it.
+  if (endingSignalArrived() && !display.endingPosted) {
+    display.endingPosted = true;
+    postToSaver(display, kWmDestroy, 0, 0);
+  }
   // A display that went takes its window along and the run goes on on the
   // others; one that came gets a window. With none left there is nothing to
   // show the saver on, and the run ends as when its window is closed.
