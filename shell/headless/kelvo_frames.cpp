@@ -14,6 +14,7 @@
 
 #include "render/pictures.h"
 #include "shell/headless/image_files.h"
+#include "shell/one_line.h"
 #include "shell/regular_files.h"
 #include "shell/saver_steps.h"
 #include "shell/settings_directory.h"
@@ -81,9 +82,15 @@ const char kHelp[] =
 #endif
     ;
 
+// One line on standard error, whatever the values it echoes hold.
+void printError(const std::string& message) {
+  std::string line = "kelvo-frames: " + oneLine(message) + "\n";
+  std::fwrite(line.data(), 1, line.size(), stderr);
+}
+
 // Bad input ends the program with one line on standard error and exit code 2.
 [[noreturn]] void fail(const std::string& message) {
-  std::fprintf(stderr, "kelvo-frames: %s\n", message.c_str());
+  printError(message);
   std::exit(2);
 }
 
@@ -193,7 +200,7 @@ void writeOutputs(const Options& options) {
   bool ok = true;
   auto report = [&](const std::string& path, bool written) {
     if (written) return;
-    std::fprintf(stderr, "kelvo-frames: cannot write '%s'\n", path.c_str());
+    printError("cannot write '" + path + "'");
     ok = false;
   };
   if (!options.rawFramePath.empty())
@@ -241,13 +248,13 @@ int main(int argc, char** argv) {
   std::vector<Pixel> image;
   std::string imageFailure;
   if (!options.imagePath.empty() && !loadUserPicture(options.imagePath.c_str(), image, imageFailure))
-    std::fprintf(stderr, "kelvo-frames: %s\n", imageFailure.c_str());
+    printError(imageFailure);
   if (!image.empty()) userPicture = image.data();
 #endif
 
   if (options.exportPicture >= 0) {
     if (!writePng(options.exportPath.c_str(), builtInPictures[options.exportPicture])) {
-      std::fprintf(stderr, "kelvo-frames: cannot write '%s'\n", options.exportPath.c_str());
+      printError("cannot write '" + options.exportPath + "'");
       return 1;
     }
     return 0;
@@ -260,7 +267,7 @@ int main(int argc, char** argv) {
   if (video != nullptr) writeY4mHeader(video);
 
   if (!setUpSaverRun(readSettingsFile(settingsDirectory), seed)) {
-    std::fprintf(stderr, "kelvo-frames: out of memory\n");
+    printError("out of memory");
     return 1;
   }
   for (uint64_t frame = 1; frame <= options.frames; ++frame) {
@@ -272,7 +279,7 @@ int main(int argc, char** argv) {
     if (video != nullptr) y4m.writeFrame(video, frameBuffer->pixel);
   }
   if (video != nullptr && (std::fflush(video) != 0 || std::ferror(video))) {
-    std::fprintf(stderr, "kelvo-frames: cannot write the video stream\n");
+    printError("cannot write the video stream");
     return 1;
   }
   if (video != nullptr && video != stdout) std::fclose(video);

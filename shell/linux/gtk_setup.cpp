@@ -5,9 +5,8 @@
 #include <glib-unix.h>
 #include <gtk/gtk.h>
 
-#include <cstdio>
-
 #include "shell/linux/ending_signals.h"
+#include "shell/linux/error_line.h"
 #include "shell/linux/linux_platform.h"
 #include "shell/shell.h"
 
@@ -176,7 +175,7 @@ void buildDialog() {
 
 WindowHandle createSetupOwnerWindow(InstanceHandle, WindowProc ownerProc) {
   if (!startToolkit()) {
-    std::fprintf(stderr, "kelvo: no display to show the setup on\n");
+    printErrorLine("no display to show the setup on");
     return nullptr;
   }
   ownerWindow = PlatformWindow{ownerProc, nullptr};
@@ -224,7 +223,7 @@ bool waitForSetupEvents() {
 
 void showMessageBox(WindowHandle owner, const char* text, const char* caption) {
   if (!startToolkit()) {
-    std::fprintf(stderr, "kelvo: %s: %s\n", caption, text);
+    printErrorLine("%s: %s", caption, text);
     return;
   }
   GtkWindow* parent = owner == &dialog.handle && dialog.window != nullptr ? GTK_WINDOW(dialog.window) : nullptr;

@@ -8,6 +8,7 @@
 #include "settings/settings.h"
 #include "shell/linux/command_line.h"
 #include "shell/linux/ending_signals.h"
+#include "shell/linux/error_line.h"
 #include "shell/linux/linux_platform.h"
 #include "shell/shell.h"
 #include "shell/user_picture/user_picture.h"
@@ -26,7 +27,7 @@ const uint32_t* userPictureForRun() {
   std::string reason;
   if (loadUserPicture(imageFile.c_str(), picture, reason)) return picture.data();
   // The run goes on with the built-in choice.
-  std::fprintf(stderr, "kelvo: %s\n", reason.c_str());
+  printErrorLine("%s", reason.c_str());
   return nullptr;
 }
 
@@ -35,7 +36,7 @@ int main(int argc, char** argv) {
   catchEndingSignals();
   CommandLine commandLine = parseCommandLine(argc, argv, std::getenv("XSCREENSAVER_WINDOW"));
   switch (commandLine.action) {
-    case ProgramAction::badUsage: std::fprintf(stderr, "kelvo: %s\n", commandLine.error.c_str()); return 2;
+    case ProgramAction::badUsage: printErrorLine("%s", commandLine.error.c_str()); return 2;
     case ProgramAction::showHelp: std::fputs(kHelpText, stdout); return 0;
     case ProgramAction::showVersion: std::printf("kelvo %s\n", KELVO_VERSION); return 0;
     case ProgramAction::hostedSaver:

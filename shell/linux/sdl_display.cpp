@@ -13,6 +13,7 @@
 #include "shell/linux/display_layout.h"
 #include "shell/linux/display_paths.h"
 #include "shell/linux/ending_signals.h"
+#include "shell/linux/error_line.h"
 #include "shell/linux/frame_scaling.h"
 #include "shell/linux/linux_platform.h"
 #include "shell/linux/sdl_library.h"
@@ -69,7 +70,7 @@ Nanoseconds clockNow() {
 
 WindowHandle failOpen(const char* what) {
   // A terminal user would otherwise see the saver end without a word.
-  std::fprintf(stderr, "kelvo: %s: %s\n", what, sdl.SDL_GetError());
+  printErrorLine("%s: %s", what, sdl.SDL_GetError());
   return nullptr;
 }
 
@@ -223,7 +224,7 @@ bool arrangeWindows(SdlDisplay& device) {
   for (int slot = 0; slot < kMaxSaverWindows; ++slot) {
     int displayIndex = plan.openOn[slot];
     if (displayIndex >= 0 && !openWindow(device, slot, displayIndex, displays[displayIndex]))
-      std::fprintf(stderr, "kelvo: cannot open a window on display %d: %s\n", displayIndex, sdl.SDL_GetError());
+      printErrorLine("cannot open a window on display %d: %s", displayIndex, sdl.SDL_GetError());
     anyOpen = anyOpen || device.windows[slot].window != nullptr;
   }
   return anyOpen;
@@ -370,12 +371,12 @@ WindowHandle openFullScreen(WindowProc windowProc, const char* title) {
   VideoDriverChoice video =
       chooseVideoDriver(std::getenv("DISPLAY"), std::getenv("WAYLAND_DISPLAY"), std::getenv("SDL_VIDEODRIVER"));
   if (video.problem != nullptr) {
-    std::fprintf(stderr, "kelvo: %s\n", video.problem);
+    printErrorLine("%s", video.problem);
     return nullptr;
   }
   const char* error = nullptr;
   if (!loadSdl(error)) {
-    std::fprintf(stderr, "kelvo: cannot load SDL 2: %s\n", error);
+    printErrorLine("cannot load SDL 2: %s", error);
     return nullptr;
   }
   // Without this SDL backs the window surface with an OpenGL texture, which

@@ -25,6 +25,7 @@
 #include "shell/linux/command_line.h"
 #include "shell/linux/display_paths.h"
 #include "shell/linux/ending_signals.h"
+#include "shell/linux/error_line.h"
 #include "shell/linux/frame_scaling.h"
 #include "shell/linux/hosted_window.h"
 #include "shell/linux/linux_platform.h"
@@ -79,12 +80,10 @@ Nanoseconds clockNow() {
 bool ending(const XlibDisplay& device) { return endingSignalArrived() || device.windowGone || device.displayLost; }
 
 [[gnu::format(printf, 2, 3)]] WindowHandle failOpen(int status, const char* format, ...) {
-  std::fputs("kelvo: ", stderr);
   va_list arguments;
   va_start(arguments, format);
-  std::vfprintf(stderr, format, arguments);
+  printErrorLineV(format, arguments);
   va_end(arguments);
-  std::fputc('\n', stderr);
   hosted.openFailed = true;
   hosted.failureStatus = status;
   return nullptr;
@@ -107,7 +106,7 @@ int noteXError(Display*, XErrorEvent* error) {
 // The exit handler returning is what keeps Xlib from ending the process;
 // every later call on the display then does nothing.
 int noteDisplayLost(Display*) {
-  if (!hosted.displayLost) std::fputs("kelvo: the display went away\n", stderr);
+  if (!hosted.displayLost) printErrorLine("the display went away");
   hosted.displayLost = true;
   return 0;
 }
@@ -253,7 +252,7 @@ void takeWindowSize(XlibDisplay& device) {
       if (picture.width > 0 && picture.height > 0) {
         if (!(device.sharedMemory && makeSharedImage(device, picture.width, picture.height)) &&
             !makePlainImage(device, picture.width, picture.height)) {
-          std::fprintf(stderr, "kelvo: no memory for an image of %d x %d pixels\n", picture.width, picture.height);
+          printErrorLine("no memory for an image of %d x %d pixels", picture.width, picture.height);
         } else {
           prepareScaler(device.scaler, picture.width, picture.height);
         }
