@@ -25,9 +25,10 @@ const uint32_t* userPictureForRun() {
   if (imageFile.empty()) return nullptr;
   static std::vector<Pixel> picture;
   std::string reason;
-  if (loadUserPicture(imageFile.c_str(), picture, reason)) return picture.data();
+  // A signal to end stops the decoding at once; the run then ends unseen.
+  if (loadUserPicture(imageFile.c_str(), picture, reason, endingSignalDescriptor())) return picture.data();
   // The run goes on with the built-in choice.
-  printErrorLine("%s", reason.c_str());
+  if (!reason.empty()) printErrorLine("%s", reason.c_str());
   return nullptr;
 }
 
