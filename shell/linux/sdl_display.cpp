@@ -433,7 +433,9 @@ int32_t waitForFullScreenRefresh() {
 
 void closeFullScreen() {
   for (int slot = 0; slot < kMaxSaverWindows; ++slot) closeWindow(display, slot);
-  if (display.opened) sdl.SDL_QuitSubSystem(SDL_INIT_VIDEO);
+  // All of SDL, so that it lets go of what it holds (its D-Bus connection
+  // above all) before the process ends.
+  if (display.opened) sdl.SDL_Quit();
   display.opened = false;
 }
 

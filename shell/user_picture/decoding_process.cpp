@@ -140,53 +140,26 @@ void forbidAllButDecoding() {
 #else
   return;
 #endif
+  // clang-format off
   static const long kAllowed[] = {
-    SYS_read,
-    SYS_write,
-    SYS_writev,
-    SYS_close,
-    SYS_lseek,
-    SYS_pread64,
-    SYS_mmap,
-    SYS_munmap,
-    SYS_mremap,
-    SYS_mprotect,
-    SYS_brk,
-    SYS_madvise,
-    SYS_futex,
-    SYS_rt_sigreturn,
-    SYS_rt_sigprocmask,
-    SYS_rt_sigaction,
-    SYS_getpid,
-    SYS_gettid,
-    SYS_clock_gettime,
-    SYS_getrandom,
-    SYS_sched_yield,
-    SYS_fcntl,
-    SYS_exit,
-    SYS_exit_group,
+      SYS_read, SYS_write, SYS_writev, SYS_close, SYS_lseek, SYS_pread64, SYS_fcntl,
+      SYS_mmap, SYS_munmap, SYS_mremap, SYS_mprotect, SYS_brk, SYS_madvise, SYS_futex,
+      SYS_rt_sigreturn, SYS_rt_sigprocmask, SYS_rt_sigaction, SYS_sigaltstack,
+      SYS_getpid, SYS_gettid, SYS_clock_gettime, SYS_getrandom, SYS_sched_yield, SYS_exit, SYS_exit_group,
 #if defined(SYS_fstat)
-    SYS_fstat,
+      SYS_fstat,
 #endif
 #if defined(SYS_newfstatat)
-    SYS_newfstatat,
+      SYS_newfstatat,
 #endif
 #if defined(SYS_statx)
-    SYS_statx,
+      SYS_statx,
 #endif
 #if defined(SYS_mmap2)
-    SYS_mmap2,
-#endif
-#if defined(SYS_fstat64)
-    SYS_fstat64,
-#endif
-#if defined(SYS__llseek)
-    SYS__llseek,
-#endif
-#if defined(SYS_fcntl64)
-    SYS_fcntl64,
+      SYS_mmap2, SYS_fstat64, SYS__llseek, SYS_fcntl64,
 #endif
   };
+  // clang-format on
   constexpr size_t kAllowedCount = sizeof kAllowed / sizeof kAllowed[0];
   sock_filter program[4 + 2 * kAllowedCount + 1];
   size_t n = 0;
