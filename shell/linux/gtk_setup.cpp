@@ -174,6 +174,8 @@ void buildDialog() {
 }  // namespace
 
 WindowHandle createSetupOwnerWindow(InstanceHandle, WindowProc ownerProc) {
+  // Asked to end before anything is shown: the toolkit is not even started.
+  if (endingSignalArrived()) return nullptr;
   if (!startToolkit()) {
     printErrorLine("no display to show the setup on");
     return nullptr;
@@ -183,7 +185,7 @@ WindowHandle createSetupOwnerWindow(InstanceHandle, WindowProc ownerProc) {
 }
 
 bool runSetupDialog(InstanceHandle, WindowHandle, WindowProc dialogProc) {
-  // Asked to end before the dialog was shown: it is not shown at all.
+  // Asked to end meanwhile: the dialog is not shown at all.
   if (endingSignalArrived() || !startToolkit()) return false;
   dialog.handle = PlatformWindow{dialogProc, releaseDialog};
   dialog.ended = false;

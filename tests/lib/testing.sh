@@ -19,6 +19,7 @@
 #                           $slowness 3 for a sanitizer build, else 1
 #   run_case NAME FUNCTION  runs one case, passes or fails it (a sanitizer
 #                           report from any program it ran fails it)
+#   end_programs PID...     each killed, with the process group it leads, and reaped
 #   alive, wait_exit TENTHS the program started last ($APP_PID) runs; its end
 #   wait_window NAME        its window of that name appeared (id in $WINDOW)
 #   region_max IMAGE REGION brightest channel of a screenshot region
@@ -82,6 +83,17 @@ run_case() {
   else
     fail "$1" "$(tail -5 "$work/reason" | tr '\n' ' ')"
   fi
+}
+
+# end_programs PID...: each program ended (SIGKILL) and reaped; one that
+# leads a process group of its own (setsid) takes the group along.
+end_programs() {
+  local pid
+  for pid in "$@"; do
+    kill -KILL -- "-$pid" 2>/dev/null
+    kill -KILL "$pid" 2>/dev/null
+    wait "$pid" 2>/dev/null
+  done
 }
 
 # The program a script started last, as $APP_PID: whether it still runs, and
