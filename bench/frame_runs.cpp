@@ -1,7 +1,5 @@
 #include "bench/frame_runs.h"
 
-#include <fstream>
-
 #include "render/pictures.h"
 #include "render/shade.h"
 #include "settings/settings.h"
@@ -16,12 +14,10 @@ constexpr int kWarmUpFrames = 1200;
 
 const DisplayMode kDisplayModes[2] = {{"single", {1, 0}}, {"cycle", {2}}};
 
-bool startBenchRun(const std::filesystem::path& directory, const DisplayMode& mode, const FrameKernels& kernels) {
+bool startBenchRun(const DisplayMode& mode, const FrameKernels& kernels) {
   tearDownSaverRun();
   resetRunState();
-  std::ofstream(directory / kSettingsFileName, std::ios::binary)
-      .write(mode.settings.data(), static_cast<std::streamsize>(mode.settings.size()));
-  if (!setUpSaverRun(directory.string().c_str(), kBenchSeed)) return false;
+  if (!setUpSaverRun(settingsFileFrom(mode.settings.data(), mode.settings.size()), kBenchSeed)) return false;
   useFrameKernels(kernels);
   for (int i = 0; i < kWarmUpFrames; ++i) computeFrame();
   return true;

@@ -3,7 +3,6 @@
 #pragma once
 
 #include <cstdint>
-#include <filesystem>
 #include <vector>
 
 #include "render/frame_kernels.h"
@@ -18,8 +17,8 @@ extern const DisplayMode kDisplayModes[2];  // single picture (picture 0), cycle
 
 constexpr uint32_t kBenchSeed = 1700000000;
 
-// The program-wide state as a new process has it, kelvo.ini for the mode in
-// directory, the run's set-up with kBenchSeed, then the kernels and 1,200
+// The program-wide state as a new process has it, the run's set-up with
+// kelvo.ini for the mode and kBenchSeed, then the kernels and 1,200
 // frames, so that rain has fallen and rings have spread before anything is
 // measured. False when memory could not be had.
-bool startBenchRun(const std::filesystem::path& directory, const DisplayMode& mode, const FrameKernels& kernels);
+bool startBenchRun(const DisplayMode& mode, const FrameKernels& kernels);

@@ -14,14 +14,11 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <filesystem>
 #include <string>
 #include <vector>
 
 #include "bench/frame_runs.h"
 #include "shell/saver_steps.h"
-
-namespace fs = std::filesystem;
 
 namespace {
 
@@ -48,10 +45,6 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "usage: kelvo-frame-timer [rounds [frames]]\n");
     return 2;
   }
-  fs::path directory =
-      fs::temp_directory_path() /
-      ("kelvo-frame-timer-" + std::to_string(std::chrono::steady_clock::now().time_since_epoch().count()));
-  fs::create_directories(directory);
   std::printf("preferred kernel set: %s; median of %d rounds of %d frames\n", preferredFrameKernels().name, rounds,
               frames);
   std::printf("%-8s %-16s %12s %10s\n", "mode", "frame", "us/frame", "speed-up");
@@ -60,7 +53,7 @@ int main(int argc, char** argv) {
     std::vector<FrameVariant> variants = {{"straight scalar", computeFrameStraight, &plain, {}}};
     for (const FrameKernels* kernels : availableFrameKernels())
       variants.push_back({kernels->name, computeFrame, kernels, {}});
-    if (!startBenchRun(directory, mode, plain)) return 1;
+    if (!startBenchRun(mode, plain)) return 1;
     for (int round = 0; round < rounds; ++round) {
       for (FrameVariant& variant : variants) {
         useFrameKernels(*variant.kernels);
@@ -81,6 +74,5 @@ int main(int argc, char** argv) {
     std::fflush(stdout);
   }
   tearDownSaverRun();
-  fs::remove_all(directory);
   return 0;
 }

@@ -4,11 +4,9 @@
 // microseconds per call or per frame; with --benchmark_repetitions (15 is a
 // good number on a shared machine) the table at the end takes the medians.
 #include <benchmark/benchmark.h>
-#include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
-#include <filesystem>
 #include <map>
 #include <memory>
 #include <string>
@@ -25,8 +23,6 @@
 #include "shell/linux/frame_scaling.h"
 #endif
 
-namespace fs = std::filesystem;
-
 namespace {
 
 // Frames measured in each repetition of a frame benchmark. Every frame
@@ -38,14 +34,12 @@ namespace {
 // each of them alike; a change of mode starts that mode's run afresh.
 constexpr int kMeasuredFrames = 100;
 
-fs::path settingsDirectory;
-
 // The display mode of the run that the frame benchmarks last left.
 const DisplayMode* warmMode;
 
 void startRun(const DisplayMode& mode, const FrameKernels& kernels) {
   warmMode = nullptr;
-  if (startBenchRun(settingsDirectory, mode, kernels)) return;
+  if (startBenchRun(mode, kernels)) return;
   std::fprintf(stderr, "kelvo-bench: out of memory\n");
   std::exit(1);
 }
@@ -206,8 +200,6 @@ class SpeedUpReporter : public benchmark::ConsoleReporter {
 int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-  settingsDirectory = fs::temp_directory_path() / ("kelvo-bench-" + std::to_string(::getpid()));
-  fs::create_directories(settingsDirectory);
   benchmark::AddCustomContext("plain kernels built as", KELVO_BUILD_FLAGS);
   benchmark::AddCustomContext("preferred kernel set", preferredFrameKernels().name);
   benchmark::AddCustomContext("kernel sets", [] {
@@ -255,6 +247,5 @@ int main(int argc, char** argv) {
   benchmark::RunSpecifiedBenchmarks(&reporter);
   benchmark::Shutdown();
   tearDownSaverRun();
-  fs::remove_all(settingsDirectory);
   return 0;
 }

@@ -1,5 +1,4 @@
 #include <ctime>
-#include <string>
 
 #include "render/pictures.h"
 #include "shell/platform.h"
@@ -42,11 +41,11 @@ MessageLong saverWindowProc(WindowHandle window, uint32_t message, MessageParam 
 }
 
 int runSaver(InstanceHandle instance) {
-  std::string directory = findSettingsDirectory();
+  SettingsFileBytes settingsFile = readSettingsFile(findSettingsDirectory());
   uint32_t now = static_cast<uint32_t>(std::time(nullptr));
   userPicture = userPictureForRun();
   // A run without its memory ends as one without a display: no frames.
-  if (!setUpSaverRun(directory.empty() ? nullptr : directory.c_str(), now)) quitRequested += 1;
+  if (!setUpSaverRun(settingsFile, now)) quitRequested += 1;
   hideCursor();
   if (quitRequested == 0 && displayDevice.open(instance, saverWindowProc, "k.e.l.v.o", kWidth, kHeight, 32) == nullptr)
     quitRequested += 1;

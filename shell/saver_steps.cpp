@@ -15,11 +15,11 @@
 
 FrameBuffer* frameBuffer;
 
-bool setUpSaverRun(const char* settingsDirectory, uint32_t now) {
+bool setUpSaverRun(const SettingsFileBytes& settingsFile, uint32_t now) {
   // Cleared, so that a picture index outside 0 to 2 shows the same dark
   // surface on every run instead of whatever the memory held.
   backgroundImage = new (std::nothrow) BackgroundImage{};
-  loadSettings(settingsDirectory, now);
+  loadSettings(settingsFile, now);
   applyBackgroundChoice(runBackground);
   placeUserPicture();
   if (backgroundImage != nullptr) loadPicture();

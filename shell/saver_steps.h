@@ -6,14 +6,16 @@
 
 #include <cstdint>
 
+#include "settings/settings.h"
 #include "sim/grid.h"
 
 extern FrameBuffer* frameBuffer;
 
-// Background, settings (with runBackground laid over them), picture, the reseed, tables and movers, fields and
-// frame buffer, in the run's order. now stands for the calendar time in both
-// seedings. False when memory could not be had; tear down all the same.
-bool setUpSaverRun(const char* settingsDirectory, uint32_t now);
+// Background, settings from the file's bytes (with runBackground laid over
+// them), picture, the reseed, tables and movers, fields and frame buffer, in
+// the run's order. now stands for the calendar time in both seedings. False
+// when memory could not be had; tear down all the same.
+bool setUpSaverRun(const SettingsFileBytes& settingsFile, uint32_t now);
 
 // One frame, in the order it happens: the swap of the fields; rain and
 // movers naming the frame's drops (and the light); in cycle mode the

@@ -1,5 +1,3 @@
-#include <string>
-
 #include "settings/settings.h"
 #include "shell/settings_directory.h"
 #include "shell/shell.h"
@@ -57,11 +55,8 @@ MessageLong setupDialogProc(WindowHandle dialog, uint32_t message, MessageParam 
   switch (id) {
     case kIdOk:
       if (!clicked) break;
-      {
-        std::string directory = makeSettingsDirectory();
-        if (!saveSettings(directory.empty() ? nullptr : directory.c_str()))
-          showMessageBox(nullptr, "could not write kelvo.ini file", "ERROR");
-      }
+      if (!saveSettingsFile(makeSettingsDirectory(), settingsFileBytes()))
+        showMessageBox(nullptr, "could not write kelvo.ini file", "ERROR");
       closeDialog(dialog);
       break;
     case kIdCancel: closeDialog(dialog); break;

@@ -1,5 +1,4 @@
 #include <ctime>
-#include <string>
 
 #include "settings/settings.h"
 #include "shell/settings_directory.h"
@@ -28,8 +27,7 @@ char readCommandLetter(const char* commandLine) {
 int runProgram(InstanceHandle instance, const char* commandLine) {
   char letter = readCommandLetter(commandLine);
   if (letter == 'c' || letter == 'C') {
-    std::string directory = findSettingsDirectory();
-    loadSettings(directory.empty() ? nullptr : directory.c_str(), static_cast<uint32_t>(std::time(nullptr)));
+    loadSettings(readSettingsFile(findSettingsDirectory()), static_cast<uint32_t>(std::time(nullptr)));
     runSetup(instance);
     return 0;
   }

@@ -6,8 +6,6 @@
 #include <atomic>
 #include <cstdint>
 #include <cstdlib>
-#include <filesystem>
-#include <fstream>
 #include <new>
 #include <string>
 #include <vector>
@@ -88,27 +86,17 @@ void operator delete[](void* p, std::align_val_t, const std::nothrow_t&) noexcep
 
 namespace {
 
-namespace fs = std::filesystem;
-
 class FrameAllocations : public testing::TestWithParam<std::vector<char>> {
  protected:
-  void SetUp() override {
-    directory = fs::temp_directory_path() / ("kelvo-allocations-" + std::to_string(GetParam()[0]));
-    fs::create_directories(directory);
-    std::ofstream(directory / kSettingsFileName, std::ios::binary)
-        .write(GetParam().data(), static_cast<std::streamsize>(GetParam().size()));
-  }
-  void TearDown() override {
-    tearDownSaverRun();
-    fs::remove_all(directory);
-  }
+  void SetUp() override { settingsFile = settingsFileFrom(GetParam().data(), GetParam().size()); }
+  void TearDown() override { tearDownSaverRun(); }
 
   // Frames of a fresh run with the given kernels and a downpour, so that the
   // held drops of rain and movers fall every frame; returns what they allocated.
   long allocationsOver(int frames, const FrameKernels& kernels) {
     tearDownSaverRun();
     resetRunState();
-    EXPECT_TRUE(setUpSaverRun(directory.string().c_str(), 31337));
+    EXPECT_TRUE(setUpSaverRun(settingsFile, 31337));
     useFrameKernels(kernels);
     rainState = {0, 4};
     long before = allocations;
@@ -116,13 +104,13 @@ class FrameAllocations : public testing::TestWithParam<std::vector<char>> {
     return allocations - before;
   }
 
-  fs::path directory;
+  SettingsFileBytes settingsFile{};
 };
 
 TEST_P(FrameAllocations, NoneInsideTheFrameLoop) {
   // The counter counts: set-up allocates the background, fields and frame.
   long before = allocations;
-  ASSERT_TRUE(setUpSaverRun(directory.string().c_str(), 1));
+  ASSERT_TRUE(setUpSaverRun(settingsFile, 1));
   ASSERT_GE(allocations - before, 4);
 
   EXPECT_EQ(allocationsOver(1000, preferredFrameKernels()), 0) << preferredFrameKernels().name;

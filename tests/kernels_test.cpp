@@ -4,8 +4,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <filesystem>
-#include <fstream>
 #include <memory>
 #include <random>
 #include <string>
@@ -20,8 +18,6 @@
 #include "sim/field.h"
 #include "sim/movers.h"
 #include "sim/rain.h"
-
-namespace fs = std::filesystem;
 
 namespace {
 
@@ -229,15 +225,10 @@ TEST(DropRows, ADropReachesTheRowsOfItsSquareInsideTheInterior) {
 // first written, whole passes of the plain kernels in the run's order.
 class RealRun : public testing::TestWithParam<const FrameKernels*> {
  protected:
-  void SetUp() override {
-    directory = fs::temp_directory_path() / ("kelvo-kernels-" + std::string(GetParam()->name));
-    fs::create_directories(directory);
-  }
   void TearDown() override {
     tearDownSaverRun();
     useFrameKernels(plainKernels());
     saverSettings = {1, 0};
-    fs::remove_all(directory);
   }
 
   // The run's state as a new process has it, then the set-up, then a
@@ -245,9 +236,7 @@ class RealRun : public testing::TestWithParam<const FrameKernels*> {
   void start(const std::vector<char>& settings, const FrameKernels& kernels) {
     tearDownSaverRun();
     resetRunState();
-    std::ofstream(directory / kSettingsFileName, std::ios::binary)
-        .write(settings.data(), static_cast<std::streamsize>(settings.size()));
-    ASSERT_TRUE(setUpSaverRun(directory.string().c_str(), 424242));
+    ASSERT_TRUE(setUpSaverRun(settingsFileFrom(settings.data(), settings.size()), 424242));
     useFrameKernels(kernels);
     rainState = {0, 4};
   }
@@ -270,8 +259,6 @@ class RealRun : public testing::TestWithParam<const FrameKernels*> {
             {frameBuffer->pixel, frameBuffer->pixel + kCellCount},
             {fields.current->cell, fields.current->cell + kCellCount}};
   }
-
-  fs::path directory;
 };
 
 TEST_P(RealRun, FramesAndHeightsEqualThoseOfWholePlainPasses) {

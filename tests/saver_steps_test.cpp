@@ -3,8 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <filesystem>
-#include <fstream>
 #include <string>
 #include <vector>
 
@@ -14,8 +12,6 @@
 #include "sim/movers.h"
 #include "sim/rain.h"
 #include "sim/random.h"
-
-namespace fs = std::filesystem;
 
 namespace {
 
@@ -29,25 +25,14 @@ void resetState() {
 
 class SaverStepsTest : public testing::Test {
  protected:
-  void SetUp() override {
-    resetState();
-    // A parameterised test's name holds a '/', which must not make a subfolder.
-    std::string name = testing::UnitTest::GetInstance()->current_test_info()->name();
-    std::replace(name.begin(), name.end(), '/', '-');
-    directory = fs::temp_directory_path() / ("kelvo-steps-" + name);
-    fs::remove_all(directory);
-    fs::create_directories(directory);
-  }
+  void SetUp() override { resetState(); }
   void TearDown() override {
     tearDownSaverRun();
-    fs::remove_all(directory);
     resetState();
   }
-  void writeSettings(std::vector<char> bytes) {
-    std::ofstream(directory / "kelvo.ini", std::ios::binary)
-        .write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-  }
-  bool setUp(uint32_t now) { return setUpSaverRun(directory.string().c_str(), now); }
+  // What kelvo.ini holds for the runs that follow.
+  void writeSettings(const std::vector<char>& bytes) { settingsFile = settingsFileFrom(bytes.data(), bytes.size()); }
+  bool setUp(uint32_t now) { return setUpSaverRun(settingsFile, now); }
 
   std::vector<Pixel> runFrames(uint32_t now, int frames) {
     resetState();
@@ -57,7 +42,7 @@ class SaverStepsTest : public testing::Test {
     return std::vector<Pixel>(frameBuffer->pixel, frameBuffer->pixel + kCellCount);
   }
 
-  fs::path directory;
+  SettingsFileBytes settingsFile{};
 };
 
 }  // namespace
@@ -161,13 +146,12 @@ class RunBackgroundTest : public SaverStepsTest, public testing::WithParamInterf
   }
 };
 
-TEST_P(RunBackgroundTest, RunsAsAFileHoldingTheChoiceAndLeavesTheFileAlone) {
+TEST_P(RunBackgroundTest, RunsAsAFileHoldingTheChoice) {
   const RunBackgroundCase& c = GetParam();
   writeSettings(c.fileHoldingIt);
   Run expected = run(BackgroundChoice::fromSettingsFile);
   for (const std::vector<char>& stored : {std::vector<char>{}, c.otherFile}) {
-    fs::remove(directory / "kelvo.ini");
-    if (!stored.empty()) writeSettings(stored);
+    writeSettings(stored);
     Run overridden = run(c.choice);
     EXPECT_EQ(overridden.settings.displayMode, expected.settings.displayMode);
     if (expected.settings.displayMode == 1) {
@@ -177,9 +161,6 @@ TEST_P(RunBackgroundTest, RunsAsAFileHoldingTheChoiceAndLeavesTheFileAlone) {
     EXPECT_EQ(overridden.nextDraw, expected.nextDraw);
     EXPECT_EQ(overridden.background, expected.background);
     EXPECT_EQ(overridden.frame, expected.frame);
-    std::ifstream in(directory / "kelvo.ini", std::ios::binary);
-    EXPECT_EQ(std::vector<char>(std::istreambuf_iterator<char>(in), {}), stored);
-    EXPECT_EQ(fs::exists(directory / "kelvo.ini"), !stored.empty());
   }
 }
 

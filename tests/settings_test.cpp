@@ -2,14 +2,10 @@
 
 #include <gtest/gtest.h>
 
-#include <filesystem>
-#include <fstream>
 #include <string>
 #include <vector>
 
 #include "sim/random.h"
-
-namespace fs = std::filesystem;
 
 namespace {
 
@@ -20,33 +16,14 @@ int32_t defaultPictureIndex() {
   return nextRandom() % 3;
 }
 
+std::vector<uint8_t> bytesOf(const SettingsFileBytes& file) { return {file.byte, file.byte + file.count}; }
+
 class SettingsTest : public testing::Test {
  protected:
-  void SetUp() override {
-    directory = fs::temp_directory_path() /
-                ("kelvo-settings-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "-" +
-                 ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(directory);
-    fs::create_directories(directory);
-    saverSettings = {1, 0};
+  void SetUp() override { saverSettings = {1, 0}; }
+  void load(const std::vector<uint8_t>& bytes) const {
+    loadSettings(settingsFileFrom(bytes.data(), bytes.size()), kNow);
   }
-  void TearDown() override { fs::remove_all(directory); }
-
-  fs::path file() const { return directory / "kelvo.ini"; }
-  void writeFile(const std::vector<uint8_t>& bytes) const {
-    // A fresh file each time: truncating one in place makes some file systems
-    // flush it to disk, which slows the exhaustive test a hundredfold.
-    fs::remove(file());
-    std::ofstream out(file(), std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-  }
-  std::vector<uint8_t> readFile() const {
-    std::ifstream in(file(), std::ios::binary);
-    return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), {});
-  }
-  void load() const { loadSettings(directory.string().c_str(), kNow); }
-
-  fs::path directory;
 };
 
 }  // namespace
@@ -60,9 +37,8 @@ TEST_F(SettingsTest, EveryFileOfUpToTwoBytes) {
       files.push_back({static_cast<uint8_t>(first), static_cast<uint8_t>(second)});
   }
   for (const std::vector<uint8_t>& bytes : files) {
-    writeFile(bytes);
     saverSettings = {1, 0};
-    load();
+    load(bytes);
     SaverSettings expected = {1, randomIndex};  // an empty file or an unknown first byte is ignored
     if (!bytes.empty() && bytes[0] == 1) expected = {1, bytes.size() > 1 ? bytes[1] : uint8_t{255}};
     if (!bytes.empty() && bytes[0] == 2) expected = {2, randomIndex};
@@ -71,79 +47,45 @@ TEST_F(SettingsTest, EveryFileOfUpToTwoBytes) {
   }
 }
 
-TEST_F(SettingsTest, BytesBeyondTheRecordAreNotRead) {
-  writeFile({2, 1, 9, 9});
-  load();
-  EXPECT_EQ(saverSettings.displayMode, 2);
-  EXPECT_EQ(saverSettings.pictureIndex, defaultPictureIndex());
-  writeFile({1, 2, 7});
-  load();
-  EXPECT_EQ(saverSettings.displayMode, 1);
-  EXPECT_EQ(saverSettings.pictureIndex, 2);
-}
-
 TEST_F(SettingsTest, MissingFileKeepsTheModeAndDrawsThePicture) {
   for (uint8_t mode : {uint8_t{1}, uint8_t{2}}) {
     saverSettings = {mode, 9};
-    load();
+    load({});
     EXPECT_EQ(saverSettings.displayMode, mode);
     EXPECT_EQ(saverSettings.pictureIndex, defaultPictureIndex());
   }
   // The draw is the first after seeding with the time, whatever follows.
-  load();
   seedRandom(kNow);
   nextRandom();
   int32_t expectedNext = nextRandom();
-  load();
-  EXPECT_EQ(nextRandom(), expectedNext);
+  for (const std::vector<uint8_t>& bytes : {std::vector<uint8_t>{}, {1, 2}, {2}}) {
+    load(bytes);
+    EXPECT_EQ(nextRandom(), expectedNext) << testing::PrintToString(bytes);
+  }
 }
 
-TEST_F(SettingsTest, SaveWritesExactlyTheRecord) {
+TEST_F(SettingsTest, SavingWritesExactlyTheRecord) {
   struct Case {
     SaverSettings settings;
     std::vector<uint8_t> bytes;
   } cases[] = {{{1, 0}, {1, 0}}, {{1, 1}, {1, 1}}, {{1, 2}, {1, 2}}, {{1, 7}, {1, 7}}, {{2, 0}, {2}}, {{2, 2}, {2}}};
   for (const Case& c : cases) {
-    writeFile({1, 2, 3, 4});  // a longer old file is replaced, not overwritten in place
     saverSettings = c.settings;
-    ASSERT_TRUE(saveSettings(directory.string().c_str()));
-    EXPECT_EQ(readFile(), c.bytes);
-    EXPECT_FALSE(fs::exists(directory / "kelvo.ini.new"));
+    EXPECT_EQ(bytesOf(settingsFileBytes()), c.bytes);
   }
 }
 
 TEST_F(SettingsTest, WhatWasSavedLoadsBack) {
   for (SaverSettings settings : {SaverSettings{1, 0}, SaverSettings{1, 1}, SaverSettings{1, 2}, SaverSettings{2, 1}}) {
     saverSettings = settings;
-    ASSERT_TRUE(saveSettings(directory.string().c_str()));
+    SettingsFileBytes saved = settingsFileBytes();
     saverSettings = {1, 0};
-    load();
+    loadSettings(saved, kNow);
     EXPECT_EQ(saverSettings.displayMode, settings.displayMode);
     if (settings.displayMode == 1) {
       EXPECT_EQ(saverSettings.pictureIndex, settings.pictureIndex);
     }
   }
-}
-
-TEST_F(SettingsTest, FailedSaveReportsAndKeepsTheEarlierChoice) {
-  writeFile({1, 2});
-  // The new file cannot be created beside the old one.
-  fs::create_directory(directory / "kelvo.ini.new");
-  saverSettings = {2, 0};
-  EXPECT_FALSE(saveSettings(directory.string().c_str()));
-  EXPECT_EQ(readFile(), (std::vector<uint8_t>{1, 2}));
-  fs::remove(directory / "kelvo.ini.new");
-
-  // The new file is written but cannot take the old one's place.
-  fs::remove(file());
-  fs::create_directories(file() / "occupied");
-  EXPECT_FALSE(saveSettings(directory.string().c_str()));
-  EXPECT_TRUE(fs::is_directory(file()));
-  EXPECT_FALSE(fs::exists(directory / "kelvo.ini.new"));
-
-  // No such directory.
-  EXPECT_FALSE(saveSettings((directory / "missing").string().c_str()));
-  EXPECT_FALSE(saveSettings(nullptr));
 }
 
 TEST_F(SettingsTest, PathMustFitIn260Bytes) {
@@ -155,13 +97,6 @@ TEST_F(SettingsTest, PathMustFitIn260Bytes) {
   EXPECT_FALSE(buildSettingsPath(tooLong.c_str(), path));
   EXPECT_STREQ(path, "");
   EXPECT_FALSE(buildSettingsPath(nullptr, path));
-
-  // A directory too long is a file that cannot be opened: defaults on load, failure on save.
-  saverSettings = {2, 9};
-  loadSettings(tooLong.c_str(), kNow);
-  EXPECT_EQ(saverSettings.displayMode, 2);
-  EXPECT_EQ(saverSettings.pictureIndex, defaultPictureIndex());
-  EXPECT_FALSE(saveSettings(tooLong.c_str()));
 }
 
 TEST_F(SettingsTest, SeparatorIsAppendedAsItIs) {

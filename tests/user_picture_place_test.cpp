@@ -5,8 +5,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <filesystem>
-#include <fstream>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -15,8 +13,6 @@
 #include "settings/settings.h"
 #include "shell/saver_steps.h"
 #include "sim/random.h"
-
-namespace fs = std::filesystem;
 
 namespace {
 
@@ -33,19 +29,12 @@ class UserPicturePlaceTest : public testing::TestWithParam<PlaceCase> {
  protected:
   void SetUp() override {
     std::copy(std::begin(builtInPictures), std::end(builtInPictures), carried);
-    std::string name = testing::UnitTest::GetInstance()->current_test_info()->name();
-    std::replace(name.begin(), name.end(), '/', '-');
-    directory = fs::temp_directory_path() / ("kelvo-user-picture-place-" + name);
-    fs::create_directories(directory);
     // Unlike any built-in picture: every pixel tells where it is.
     for (int y = 0; y < kHeight; ++y)
       for (int x = 0; x < kWidth; ++x)
         picture[y * kWidth + x] = static_cast<Pixel>((x * 5 & 0xFF) << 16 | (y * 3 & 0xFF) << 8 | ((x ^ y) & 0xFF));
   }
-  void TearDown() override {
-    startAfresh();
-    fs::remove_all(directory);
-  }
+  void TearDown() override { startAfresh(); }
   void startAfresh() {
     tearDownSaverRun();
     resetRunState();
@@ -59,9 +48,7 @@ class UserPicturePlaceTest : public testing::TestWithParam<PlaceCase> {
     int32_t nextDraw;
   };
   Run run(const std::vector<char>& settings) {
-    std::ofstream(directory / kSettingsFileName, std::ios::binary)
-        .write(settings.data(), static_cast<std::streamsize>(settings.size()));
-    EXPECT_TRUE(setUpSaverRun(directory.string().c_str(), 4242));
+    EXPECT_TRUE(setUpSaverRun(settingsFileFrom(settings.data(), settings.size()), 4242));
     Run result{{}, nextRandom()};
     for (int frame = 0; frame < 12; ++frame) {
       computeFrame();
@@ -72,7 +59,6 @@ class UserPicturePlaceTest : public testing::TestWithParam<PlaceCase> {
 
   const Pixel* carried[kPictureCount];
   std::vector<Pixel> picture = std::vector<Pixel>(kCellCount);
-  fs::path directory;
 };
 
 }  // namespace

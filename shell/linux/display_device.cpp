@@ -2,6 +2,7 @@
 // has named a window of another program, that window. The choice is made
 // once, before the run, and every display call of the shell follows it.
 #include "shell/linux/display_paths.h"
+#include "shell/linux/ending_signals.h"
 #include "shell/linux/linux_platform.h"
 
 namespace {
@@ -13,10 +14,11 @@ uint32_t hostedWindow;
 void drawIntoWindow(uint32_t window) {
   hosted = true;
   hostedWindow = window;
-  catchEndingSignals();
 }
 
 WindowHandle DisplayDevice::open(InstanceHandle, WindowProc windowProc, const char* title, int, int, int) {
+  // Asked to end before anything is shown: the run ends without frames, with 0.
+  if (endingSignalArrived()) return nullptr;
   return hosted ? openHostedWindow(windowProc, hostedWindow) : openFullScreen(windowProc, title);
 }
 

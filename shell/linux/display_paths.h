@@ -22,6 +22,3 @@ int32_t waitForHostedFrame();
 void presentHosted(const FrameBuffer& frame);
 void closeHostedWindow();
 void pumpHostedEvents();
-// SIGTERM, SIGINT and SIGHUP end the hosted run as the window's
-// destruction does; set up before the run starts.
-void catchEndingSignals();

@@ -1,10 +1,12 @@
 // The setup's side of the Linux port on GTK 3: the invisible owner, the
 // picture-choice dialog with the controls and ids of the Windows dialog, and
-// the message boxes.
+// the message boxes. A signal to end closes an open message box, then the
+// dialog as Cancel does.
+#include <glib-unix.h>
 #include <gtk/gtk.h>
 
-#include <cstdio>
-
+#include "shell/linux/ending_signals.h"
+#include "shell/linux/error_line.h"
 #include "shell/linux/linux_platform.h"
 #include "shell/shell.h"
 
@@ -27,6 +29,8 @@ struct SetupDialog {
   GtkWidget* noneChecked;
   bool settingChecks;
   bool ended;
+  GtkWidget* messageBox;  // the one running, if any
+  guint endingWatch;      // the source that waits for a signal to end
 };
 
 SetupDialog dialog;
@@ -77,7 +81,21 @@ gboolean onDeleteEvent(GtkWidget*, GdkEvent*, gpointer) {
   return TRUE;
 }
 
+// The signal pipe is never drained, so this comes again after a message
+// box has closed, until the dialog is gone.
+gboolean onEndingSignal(gint, GIOCondition, gpointer) {
+  if (dialog.messageBox != nullptr) {
+    gtk_dialog_response(GTK_DIALOG(dialog.messageBox), GTK_RESPONSE_CLOSE);
+    return G_SOURCE_CONTINUE;
+  }
+  dialog.endingWatch = 0;
+  if (dialog.window != nullptr && !dialog.ended) sendCommand(kIdCancel, 0);
+  return G_SOURCE_REMOVE;
+}
+
 void releaseDialog(PlatformWindow*) {
+  if (dialog.endingWatch != 0) g_source_remove(dialog.endingWatch);
+  dialog.endingWatch = 0;
   if (dialog.window != nullptr) gtk_widget_destroy(dialog.window);
   dialog.window = nullptr;
   dialog.noneChecked = nullptr;
@@ -156,8 +174,10 @@ void buildDialog() {
 }  // namespace
 
 WindowHandle createSetupOwnerWindow(InstanceHandle, WindowProc ownerProc) {
+  // Asked to end before anything is shown: the toolkit is not even started.
+  if (endingSignalArrived()) return nullptr;
   if (!startToolkit()) {
-    std::fprintf(stderr, "kelvo: no display to show the setup on\n");
+    printErrorLine("no display to show the setup on");
     return nullptr;
   }
   ownerWindow = PlatformWindow{ownerProc, nullptr};
@@ -165,10 +185,13 @@ WindowHandle createSetupOwnerWindow(InstanceHandle, WindowProc ownerProc) {
 }
 
 bool runSetupDialog(InstanceHandle, WindowHandle, WindowProc dialogProc) {
-  if (!startToolkit()) return false;
+  // Asked to end meanwhile: the dialog is not shown at all.
+  if (endingSignalArrived() || !startToolkit()) return false;
   dialog.handle = PlatformWindow{dialogProc, releaseDialog};
   dialog.ended = false;
   buildDialog();
+  if (endingSignalDescriptor() >= 0)
+    dialog.endingWatch = g_unix_fd_add(endingSignalDescriptor(), G_IO_IN, onEndingSignal, nullptr);
   dialogProc(&dialog.handle, kWmInitDialog, 0, 0);
   if (dialog.ended) return true;
   gtk_widget_show_all(dialog.window);
@@ -202,7 +225,7 @@ bool waitForSetupEvents() {
 
 void showMessageBox(WindowHandle owner, const char* text, const char* caption) {
   if (!startToolkit()) {
-    std::fprintf(stderr, "kelvo: %s: %s\n", caption, text);
+    printErrorLine("%s: %s", caption, text);
     return;
   }
   GtkWindow* parent = owner == &dialog.handle && dialog.window != nullptr ? GTK_WINDOW(dialog.window) : nullptr;
@@ -210,6 +233,8 @@ void showMessageBox(WindowHandle owner, const char* text, const char* caption) {
   gtk_window_set_title(GTK_WINDOW(box), caption);
   if (parent == nullptr) gtk_window_set_position(GTK_WINDOW(box), GTK_WIN_POS_CENTER);
   gtk_window_present(GTK_WINDOW(box));
+  dialog.messageBox = box;
   gtk_dialog_run(GTK_DIALOG(box));
+  dialog.messageBox = nullptr;
   gtk_widget_destroy(box);
 }

@@ -7,6 +7,8 @@
 
 #include "settings/settings.h"
 #include "shell/linux/command_line.h"
+#include "shell/linux/ending_signals.h"
+#include "shell/linux/error_line.h"
 #include "shell/linux/linux_platform.h"
 #include "shell/shell.h"
 #include "shell/user_picture/user_picture.h"
@@ -24,16 +26,19 @@ const uint32_t* userPictureForRun() {
   if (imageFile.empty()) return nullptr;
   static std::vector<Pixel> picture;
   std::string reason;
-  if (loadUserPicture(imageFile.c_str(), picture, reason)) return picture.data();
+  // A signal to end stops the decoding at once; the run then ends unseen.
+  if (loadUserPicture(imageFile.c_str(), picture, reason, endingSignalDescriptor())) return picture.data();
   // The run goes on with the built-in choice.
-  std::fprintf(stderr, "kelvo: %s\n", reason.c_str());
+  if (!reason.empty()) printErrorLine("%s", reason.c_str());
   return nullptr;
 }
 
 int main(int argc, char** argv) {
+  // Before anything else, so that a signal to end is answered at any moment.
+  catchEndingSignals();
   CommandLine commandLine = parseCommandLine(argc, argv, std::getenv("XSCREENSAVER_WINDOW"));
   switch (commandLine.action) {
-    case ProgramAction::badUsage: std::fprintf(stderr, "kelvo: %s\n", commandLine.error.c_str()); return 2;
+    case ProgramAction::badUsage: printErrorLine("%s", commandLine.error.c_str()); return 2;
     case ProgramAction::showHelp: std::fputs(kHelpText, stdout); return 0;
     case ProgramAction::showVersion:
       std::printf("kelvo %s\n%s\n%s\n", KELVO_VERSION, KELVO_COPYRIGHT, KELVO_LICENCE);

@@ -12,6 +12,8 @@
 #include "shell/letterbox.h"
 #include "shell/linux/display_layout.h"
 #include "shell/linux/display_paths.h"
+#include "shell/linux/ending_signals.h"
+#include "shell/linux/error_line.h"
 #include "shell/linux/frame_scaling.h"
 #include "shell/linux/linux_platform.h"
 #include "shell/linux/sdl_library.h"
@@ -56,6 +58,7 @@ struct SdlDisplay {
   WindowSlot slots[kMaxSaverWindows];
   ScreenWindow windows[kMaxSaverWindows];
   FramePacing pacing;
+  bool endingPosted;  // a signal to end has become the window's destruction
 };
 
 SdlDisplay display;
@@ -67,7 +70,7 @@ Nanoseconds clockNow() {
 
 WindowHandle failOpen(const char* what) {
   // A terminal user would otherwise see the saver end without a word.
-  std::fprintf(stderr, "kelvo: %s: %s\n", what, sdl.SDL_GetError());
+  printErrorLine("%s: %s", what, sdl.SDL_GetError());
   return nullptr;
 }
 
@@ -221,7 +224,7 @@ bool arrangeWindows(SdlDisplay& device) {
   for (int slot = 0; slot < kMaxSaverWindows; ++slot) {
     int displayIndex = plan.openOn[slot];
     if (displayIndex >= 0 && !openWindow(device, slot, displayIndex, displays[displayIndex]))
-      std::fprintf(stderr, "kelvo: cannot open a window on display %d: %s\n", displayIndex, sdl.SDL_GetError());
+      printErrorLine("cannot open a window on display %d: %s", displayIndex, sdl.SDL_GetError());
     anyOpen = anyOpen || device.windows[slot].window != nullptr;
   }
   return anyOpen;
@@ -368,18 +371,20 @@ WindowHandle openFullScreen(WindowProc windowProc, const char* title) {
   VideoDriverChoice video =
       chooseVideoDriver(std::getenv("DISPLAY"), std::getenv("WAYLAND_DISPLAY"), std::getenv("SDL_VIDEODRIVER"));
   if (video.problem != nullptr) {
-    std::fprintf(stderr, "kelvo: %s\n", video.problem);
+    printErrorLine("%s", video.problem);
     return nullptr;
   }
   const char* error = nullptr;
   if (!loadSdl(error)) {
-    std::fprintf(stderr, "kelvo: cannot load SDL 2: %s\n", error);
+    printErrorLine("cannot load SDL 2: %s", error);
     return nullptr;
   }
   // Without this SDL backs the window surface with an OpenGL texture, which
   // on a machine without a GPU costs a rasterisation on the CPU every frame.
   sdl.SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
   sdl.SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
+  // The signals to end are caught already (ending_signals.h).
+  sdl.SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
   if (video.driver != nullptr) sdl.SDL_SetHint(SDL_HINT_VIDEODRIVER, video.driver);
   if (sdl.SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return failOpen("cannot open the display");
   device.opened = true;
@@ -428,7 +433,9 @@ int32_t waitForFullScreenRefresh() {
 
 void closeFullScreen() {
   for (int slot = 0; slot < kMaxSaverWindows; ++slot) closeWindow(display, slot);
-  if (display.opened) sdl.SDL_QuitSubSystem(SDL_INIT_VIDEO);
+  // All of SDL, so that it lets go of what it holds (its D-Bus connection
+  // above all) before the process ends.
+  if (display.opened) sdl.SDL_Quit();
   display.opened = false;
 }
 
@@ -449,6 +456,11 @@ void pumpFullScreenEvents() {
   SDL_Event event;
   bool displaysChanged = false;
   while (sdl.SDL_PollEvent(&event)) displaysChanged = translateEvent(display, event) || displaysChanged;
+  // A signal to end is a close request, as SDL's own handler would make it.
+  if (endingSignalArrived() && !display.endingPosted) {
+    display.endingPosted = true;
+    postToSaver(display, kWmDestroy, 0, 0);
+  }
   // A display that went takes its window along and the run goes on on the
   // others; one that came gets a window. With none left there is nothing to
   // show the saver on, and the run ends as when its window is closed.

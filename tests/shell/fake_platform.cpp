@@ -4,6 +4,9 @@
 
 #include <cstdio>
 #include <cstring>
+#include <fstream>
+#include <iterator>
+#include <vector>
 
 #include "render/pictures.h"
 #include "render/shade.h"
@@ -72,6 +75,21 @@ void resetFake() {
 
 std::string findSettingsDirectory() { return fake.settingsDirectory; }
 std::string makeSettingsDirectory() { return fake.settingsDirectory; }
+
+// The file as plainly as the shell's tests need it; what may stand at the
+// path instead is the ports' to care about, and tested with them.
+SettingsFileBytes readSettingsFile(const std::string& directory) {
+  std::ifstream in(directory + "/" + kSettingsFileName, std::ios::binary);
+  std::vector<char> bytes(std::istreambuf_iterator<char>(in), {});
+  return settingsFileFrom(bytes.data(), bytes.size());
+}
+
+bool saveSettingsFile(const std::string& directory, const SettingsFileBytes& bytes) {
+  std::ofstream out(directory + "/" + kSettingsFileName, std::ios::binary | std::ios::trunc);
+  out.write(reinterpret_cast<const char*>(bytes.byte), static_cast<std::streamsize>(bytes.count));
+  out.close();
+  return !out.fail();
+}
 
 WindowHandle DisplayDevice::open(InstanceHandle, WindowProc windowProc, const char* title, int width, int height,
                                  int bitsPerPixel) {

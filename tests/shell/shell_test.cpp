@@ -15,6 +15,7 @@
 #include "render/pictures.h"
 #include "settings/settings.h"
 #include "shell/saver_steps.h"
+#include "shell/settings_directory.h"
 #include "sim/field.h"
 
 namespace fs = std::filesystem;
@@ -402,7 +403,7 @@ class SetupRunTest : public ShellTest, public testing::WithParamInterface<SetupR
 
 TEST_P(SetupRunTest, ClicksReachTheFileOnlyThroughOk) {
   writeSettings(GetParam().fileBefore);
-  loadSettings(fake.settingsDirectory.c_str(), 1700000000);
+  loadSettings(readSettingsFile(fake.settingsDirectory), 1700000000);
   std::vector<int> clicks = GetParam().clicks;
   fake.userAtDialog = [clicks](WindowHandle dialog) {
     for (int id : clicks) setupDialogProc(dialog, kWmCommand, static_cast<MessageParam>(id), 0);
