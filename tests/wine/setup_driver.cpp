@@ -14,9 +14,9 @@
 // time limit, so a dialog that misbehaves fails the run instead of hanging it.
 //
 // With --resources PROGRAM it prints what the program carries instead: the
-// string that names it, the icon group, the version resource, and the setup
-// dialog made from the program's template, control by control, in dialog
-// units.
+// string that names it, the icon group, the version resource, the DPI
+// awareness its manifest declares, and the setup dialog made from the
+// program's template, control by control, in dialog units.
 #include <windows.h>
 
 #include <cstdio>
@@ -186,6 +186,18 @@ struct IconGroup {
 };
 #pragma pack(pop)
 
+// The text of the first element of that name in an XML document, or
+// "(none)".
+std::string elementText(const std::string& xml, const std::string& element) {
+  size_t start = xml.find("<" + element + " ");
+  if (start == std::string::npos) start = xml.find("<" + element + ">");
+  if (start == std::string::npos) return "(none)";
+  size_t textStart = xml.find('>', start);
+  size_t textEnd = xml.find('<', textStart);
+  if (textStart == std::string::npos || textEnd == std::string::npos) return "(none)";
+  return xml.substr(textStart + 1, textEnd - textStart - 1);
+}
+
 int printResources(const char* path) {
   HMODULE module = LoadLibraryExA(path, nullptr, LOAD_LIBRARY_AS_DATAFILE);
   if (module == nullptr) fail(std::string("cannot load ") + path);
@@ -213,8 +225,8 @@ int printResources(const char* path) {
     fail("no fixed version information");
   std::printf("version file %d.%d.%d.%d product %d.%d.%d.%d\n", HIWORD(fixed->dwFileVersionMS),
               LOWORD(fixed->dwFileVersionMS), HIWORD(fixed->dwFileVersionLS), LOWORD(fixed->dwFileVersionLS),
-              HIWORD(fixed->dwProductVersionMS), LOWORD(fixed->dwProductVersionMS),
-              HIWORD(fixed->dwProductVersionLS), LOWORD(fixed->dwProductVersionLS));
+              HIWORD(fixed->dwProductVersionMS), LOWORD(fixed->dwProductVersionMS), HIWORD(fixed->dwProductVersionLS),
+              LOWORD(fixed->dwProductVersionLS));
   for (const char* key : {"CompanyName", "FileDescription", "FileVersion", "InternalName", "LegalCopyright",
                           "OriginalFilename", "ProductName", "ProductVersion"}) {
     char* value = nullptr;
@@ -222,6 +234,15 @@ int printResources(const char* path) {
     if (!VerQueryValueA(version.data(), query.c_str(), reinterpret_cast<void**>(&value), &length)) value = nullptr;
     std::printf("version %s \"%s\"\n", key, value != nullptr ? value : "(none)");
   }
+
+  // The manifest as the loader finds it: resource 1 of type RT_MANIFEST, and
+  // the DPI awareness it declares.
+  HRSRC manifestResource = FindResourceA(module, MAKEINTRESOURCEA(1), MAKEINTRESOURCEA(24));
+  if (manifestResource == nullptr) fail("no manifest resource 1");
+  std::string manifest(static_cast<const char*>(LockResource(LoadResource(module, manifestResource))),
+                       SizeofResource(module, manifestResource));
+  for (const char* element : {"dpiAware", "dpiAwareness"})
+    std::printf("manifest %s \"%s\"\n", element, elementText(manifest, element).c_str());
 
   // Made in this process from the program's template, so that dialog units
   // can be mapped; never shown.
