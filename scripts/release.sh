@@ -1,6 +1,10 @@
 #!/usr/bin/env bash
 # Makes what a user downloads, all named with the project's version (from
 # CMakeLists.txt), into dist/ (or the directory given):
+#   KelvoSetup-VERSION.exe     the Windows installer (NSIS): the 32-bit
+#                              kelvo.scr where Screen Saver Settings lists
+#                              it, made the current saver, with an
+#                              uninstaller (installer/windows/kelvo.nsi)
 #   kelvo-VERSION-windows.zip  kelvo.scr (32-bit, for every Windows),
 #                              kelvo64.scr (64-bit), both stripped,
 #                              README.txt and LICENSE.txt
@@ -51,14 +55,22 @@ Kelvo $version, a liquid-ripple screen saver for Windows
   LICENSE.txt   the MIT licence
 
 Installing
-  Right-click kelvo.scr and choose Install: Screen Saver Settings opens with
-  Kelvo chosen. Or copy kelvo.scr into C:\\Windows\\System32 and choose Kelvo
-  in Screen Saver Settings; there, Settings opens Kelvo's setup dialog
+  The easiest way is the installer, KelvoSetup-$version.exe: it puts
+  kelvo.scr where Screen Saver Settings lists it, can make Kelvo the current
+  screen saver, and is removed again from Apps (Programs and Features).
+
+  From this archive: right-click kelvo.scr and choose Install: Screen Saver
+  Settings opens with Kelvo chosen. Or copy kelvo.scr into
+  C:\\Windows\\System32 (C:\\Windows\\SysWOW64 on 64-bit Windows) and choose
+  Kelvo in Screen Saver Settings; there, Settings opens Kelvo's setup dialog
   (picture or cycle) and Preview shows it.
 
   To use the 64-bit build instead, rename kelvo64.scr to kelvo.scr first.
   Either build shows the same ripples and keeps its choice in kelvo.ini in
-  the Windows folder.
+  the Windows folder; but where the user may not write that folder (Windows
+  Vista and later, unless the program runs as administrator), Windows keeps
+  the file for the user elsewhere only for 32-bit programs, so the 64-bit
+  build's setup then cannot save.
 
 Trying it without installing
   Double-click kelvo.scr: it runs until a key, a click or a mouse move.
@@ -67,6 +79,12 @@ $(sed -n 's/^Copyright (c)/Copyright (C)/p' LICENSE). See LICENSE.txt.
 README
 touch -d "@$commit_time" "$windows" "$windows"/*
 (cd "$stage" && zip -q -X -r "$dist/kelvo-$version-windows.zip" "kelvo-$version-windows")
+
+# The installer: the same saver and texts as the archive's.
+makensis -V2 -DVERSION="$version" -DSAVER="$windows/kelvo.scr" -DREADME="$windows/README.txt" \
+  -DLICENSE="$windows/LICENSE.txt" -DICON="$source_dir/resources/kelvo.ico" \
+  -DOUTFILE="$dist/KelvoSetup-$version.exe" installer/windows/kelvo.nsi >"$stage/makensis.log" 2>&1 ||
+  { cat "$stage/makensis.log" >&2; exit 1; }
 
 # Linux: the package, made by CPack from the native build.
 (cd build && cpack -G DEB -B "$stage/deb" >"$stage/cpack.log") || { cat "$stage/cpack.log" >&2; exit 1; }
@@ -79,6 +97,6 @@ if [ -n "$(git status --porcelain --untracked-files=no)" ]; then
 fi
 git archive --format=tar.gz --prefix="kelvo-$version/" -o "$dist/kelvo-$version.tar.gz" HEAD
 
-(cd "$dist" && sha256sum -- kelvo* > SHA256SUMS)
+(cd "$dist" && sha256sum -- KelvoSetup-* kelvo* > SHA256SUMS)
 echo "Made in $dist:"
 (cd "$dist" && ls -l)

@@ -8,7 +8,8 @@
 # against hostile input from both builds), the
 # Debian package, the Windows saver under Wine (the 32-bit build where
 # this machine runs 32-bit programs, else the 64-bit build, with the 32-bit
-# harness skipped), the release artefacts and making the README's pictures. Ends with one line "N passed, M failed, K skipped"
+# harness skipped), the Windows installer under 64-bit Wine, the release
+# artefacts and making the README's pictures. Ends with one line "N passed, M failed, K skipped"
 # counting the stages.
 set -uo pipefail
 cd "$(dirname "$0")/.." || exit 2
@@ -75,17 +76,20 @@ if [ -x tests/e2e/linux/run.sh ]; then
 fi
 stage "Linux package: files, lintian, unpacked program, installed under xscreensaver" tests/package/run.sh build
 if [ -x tests/wine/run.sh ]; then
-  # Built everywhere: cross-compiling needs no 32-bit kernel.
+  # Built everywhere: cross-compiling needs no 32-bit kernel. The
+  # installer's test installs the x86-64 build's saver.
   stage "Windows build, i686" build windows-i686
+  stage "Windows build, x86-64" build windows-x86_64
   if [ -z "$wine32_problem" ]; then
     stage "Windows saver under Wine, i686" tests/wine/run.sh build build-win32
   else
     echo
     skip "Windows saver under Wine, i686 (unit tests, frames equal to Linux's, saver, setup dialog)" \
       "$wine32_problem"
-    stage "Windows build, x86-64" build windows-x86_64
     stage "Windows saver under Wine, x86-64" tests/wine/run.sh build build-win64
   fi
+  stage "Windows installer under 64-bit Wine: silent install, the installed setup dialog, silent uninstall" \
+    tests/wine/installer.sh build-win64
 fi
 
 stage "release: Windows archive, Debian package, source archive, checksums" tests/release/run.sh build

@@ -1,10 +1,13 @@
 #!/usr/bin/env bash
 # Makes the release with scripts/release.sh and checks what a user would
-# download: the five files named with the project's version and their
-# checksums; in the Windows archive the 32-bit and the 64-bit saver, stripped,
-# with their version resource, a README.txt with Windows line endings and the
-# licence; in the package kelvo-frames and its manual page beside the saver;
-# and the source archive, which holds the commit's files and builds.
+# download: the files named with the project's version and their checksums;
+# in the Windows archive the 32-bit and the 64-bit saver, stripped, with
+# their version resource, a README.txt with Windows line endings and the
+# licence; the Windows installer, a 32-bit program with its version resource
+# that carries the archive's 32-bit saver and texts (tests/wine/installer.sh
+# runs the installer itself); in the package kelvo-frames and its manual
+# page beside the saver; and the source archive, which holds the commit's
+# files and builds.
 # Usage: run.sh BUILD_DIR (the native build, whose kelvo-frames the source
 # archive's build is held to). Prints one line per case and
 # "N passed, M failed, K skipped"; exits non-zero when a case failed.
@@ -14,7 +17,7 @@ source "$(dirname "$(realpath "$0")")/../lib/testing.sh"
 [ $# -eq 1 ] && [ -x "$1/kelvo-frames" ] || { echo "usage: $0 BUILD_DIR (with kelvo-frames)" >&2; exit 2; }
 BUILD=$(realpath "$1")
 SOURCE=$(realpath "$(dirname "$0")/../..")
-need_tools unzip file x86_64-w64-mingw32-objdump dpkg-deb python3 cmake
+need_tools unzip file x86_64-w64-mingw32-objdump dpkg-deb python3 cmake 7zz
 begin_testing release
 DIST=$work/dist
 VERSION=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$BUILD/CMakeCache.txt")
@@ -22,17 +25,20 @@ ARCH=$(dpkg --print-architecture)
 ZIP=$DIST/kelvo-$VERSION-windows.zip
 DEB=$DIST/kelvo_${VERSION}_$ARCH.deb
 TARBALL=$DIST/kelvo-$VERSION.tar.gz
+SETUP=$DIST/KelvoSetup-$VERSION.exe
 
 makes_the_release() {
   "$SOURCE/scripts/release.sh" "$DIST" >"$work/release.log" 2>&1 || { tail -20 "$work/release.log"; return 1; }
   local listed expected
   listed=$(cd "$DIST" && ls | sort)
-  expected=$(printf '%s\n' SHA256SUMS "$(basename "$ZIP")" "$(basename "$DEB")" "$(basename "$TARBALL")" | sort)
+  expected=$(printf '%s\n' SHA256SUMS "$(basename "$SETUP")" "$(basename "$ZIP")" "$(basename "$DEB")" \
+    "$(basename "$TARBALL")" | sort)
   [ "$listed" = "$expected" ] || { echo "dist holds: $listed"; return 1; }
   (cd "$DIST" && sha256sum --quiet -c SHA256SUMS) || return 1
-  [ "$(wc -l <"$DIST/SHA256SUMS")" -eq 3 ] || { cat "$DIST/SHA256SUMS"; return 1; }
+  [ "$(wc -l <"$DIST/SHA256SUMS")" -eq 4 ] || { cat "$DIST/SHA256SUMS"; return 1; }
 }
-run_case "scripts/release.sh makes the archive, the package, the sources and their checksums" makes_the_release
+run_case "scripts/release.sh makes the installer, the archive, the package, the sources and their checksums" \
+  makes_the_release
 
 # The strings of a version resource, as Explorer's Properties show them,
 # read from the file's bytes: each key in UTF-16 followed by its value.
@@ -77,6 +83,27 @@ windows_archive() {
 }
 run_case "Windows archive: PE32 kelvo.scr and PE32+ kelvo64.scr, stripped, versioned; README.txt and LICENSE.txt" \
   windows_archive
+
+# What the installer carries, unpacked by 7-Zip, which reads NSIS archives.
+windows_installer() {
+  file "$SETUP" | grep -q 'PE32 executable (GUI) Intel 80386.*Nullsoft Installer' || { file "$SETUP"; return 1; }
+  version_strings_are "$SETUP" "ProductName=Kelvo" "ProductVersion=$VERSION" "FileVersion=$VERSION" \
+    "LegalCopyright=Copyright (C) 2026 the Kelvo developers" || return 1
+  local unpacked=$work/setup folder=$work/zip/kelvo-$VERSION-windows name
+  7zz x -y -o"$unpacked" "$SETUP" >"$work/7zz.log" 2>&1 || { tail -5 "$work/7zz.log"; return 1; }
+  [ -d "$folder" ] || unzip -q "$ZIP" -d "$work/zip" || return 1
+  # The saver is written to a folder that the installer chooses when it runs.
+  local saver
+  saver=$(find "$unpacked" -name kelvo.scr)
+  [ "$(wc -l <<<"$saver")" -eq 1 ] && cmp -s "$saver" "$folder/kelvo.scr" ||
+    { echo "the installer's kelvo.scr ($saver) is not the archive's 32-bit one"; return 1; }
+  for name in README.txt LICENSE.txt; do
+    cmp -s "$unpacked/$name" "$folder/$name" || { echo "the installer's $name is not the archive's"; return 1; }
+  done
+  [ -f "$unpacked/Uninstall.exe" ] || { echo "no uninstaller"; return 1; }
+}
+run_case "Windows installer: 32-bit, versioned, with the archive's 32-bit saver and texts and an uninstaller" \
+  windows_installer
 
 linux_package() {
   dpkg-deb -c "$DEB" | grep -q ' \./usr/bin/kelvo-frames$' || { dpkg-deb -c "$DEB"; return 1; }
