@@ -135,15 +135,22 @@ timeout 60 wineserver -w
 echo "prefix ready in $(seconds_since "$started") s"
 
 # --- The saver on screen ----------------------------------------------------
-# Starts kelvo.scr /s with the pointer on the screen position given and waits
-# for its window; false when the window does not come.
+# start_saver X Y CENTRE_X CENTRE_Y: starts kelvo.scr /s with the pointer on
+# screen position X Y and waits for its window and for the pointer on the
+# frame's centre, where the saver puts it (input before that would race the
+# saver's own placement of the pointer, which a loaded machine can delay
+# well past the window's appearance); false when either does not come.
 start_saver() {
   xdotool mousemove "$1" "$2"
   run_wine 120 "$win_dir/kelvo.scr" /s &
   saver_pid=$!
+  local window=0
   for _ in $(seq 300); do
-    if xdotool search --name '^k\.e\.l\.v\.o$' >/dev/null 2>&1; then
-      sleep 1.5 # the mode switch and the first frames
+    if [[ $window -eq 0 ]] && xdotool search --name '^k\.e\.l\.v\.o$' >/dev/null 2>&1; then
+      window=1
+    fi
+    if [[ $window -eq 1 && $(xdotool getmouselocation | awk '{ print $1, $2 }') == "x:$3 y:$4" ]]; then
+      sleep 1.5 # the first frames
       kill -0 "$saver_pid" 2>/dev/null
       return
     fi
@@ -233,7 +240,10 @@ prefix_ticks() {
 # Without the mode switch: the frame scaled by 2 onto the wide screen's
 # 1024 x 768 from column 128, black bars at the sides, moving, with the
 # screen's mode as it was. Prints what the run costs.
-check_scaled_frame_on_screen() {
+# What is wrong with the frame on the wide screen, in frame_problems (none:
+# empty); the colours of the frame and the pixels changed in half a second
+# in frame_colours and frame_changed.
+scaled_frame_problems() {
   local first=$work/logs/wide1.png second=$work/logs/wide2.png problems=() colours=0 changed size pointer
   local frame_area=1024x768+$wide_left+0
   # The first frames come once DirectDraw has refused the mode.
@@ -260,10 +270,15 @@ check_scaled_frame_on_screen() {
   # The frame's centre, pixel (256, 192), is shown from screen (640, 384).
   pointer=$(xdotool getmouselocation | awk '{ print $1, $2 }')
   [[ $pointer == "x:640 y:384" ]] || problems+=("the pointer is at $pointer, not on the frame's centre")
-  if [[ ${#problems[@]} -eq 0 ]]; then
-    pass "saver without the mode switch shows the frame at 2x between black bars, moving, pointer on its centre, screen still $size ($colours colours, $changed pixels changed)"
+  frame_problems=("${problems[@]}") frame_colours=$colours frame_changed=$changed
+}
+
+check_scaled_frame_on_screen() {
+  scaled_frame_problems
+  if [[ ${#frame_problems[@]} -eq 0 ]]; then
+    pass "saver without the mode switch shows the frame at 2x between black bars, moving, pointer on its centre, screen still $wide_size ($frame_colours colours, $frame_changed pixels changed)"
   else
-    fail "saver without the mode switch: frame on screen" "${problems[*]}"
+    fail "saver without the mode switch: frame on screen" "${frame_problems[*]}"
   fi
 
   local ticks_per_second ticks_before ticks_after seconds=5
@@ -311,15 +326,17 @@ run_saver_cases() {
   local entry name action release expected label
   shift 6
   on_screen() { echo $((left + $1 * scale)) $(($2 * scale)); }
-  [[ $pointer == centre ]] && pointer=$(on_screen 256 192)
+  local centre
+  centre=$(on_screen 256 192)
+  [[ $pointer == centre ]] && pointer=$centre
   label=saver
   [[ $scale -ne 1 ]] && label="saver without the mode switch"
   for entry in "$@"; do
     IFS='|' read -r name action release expected <<<"$entry"
-    # shellcheck disable=SC2086  # two words, x and y
-    if ! start_saver $pointer; then
+    # shellcheck disable=SC2086  # two words each, x and y
+    if ! start_saver $pointer $centre; then
       wait_for_saver
-      fail "$label ended by $name" "no saver window (exit $saver_code)"
+      fail "$label ended by $name" "no saver window with the pointer on its centre (exit $saver_code)"
       continue
     fi
     if [[ $first -eq 1 ]]; then
@@ -382,6 +399,53 @@ fallback_cases=(
 # left bar.
 run_saver_cases $wide_left $wide_scale "10 10" check_scaled_frame_on_screen check_screen_size_kept restart_wine \
   "${fallback_cases[@]}"
+
+# --- At Wine's 144 DPI ------------------------------------------------------
+# Wine's DPI setting at 150 %, which lays the setup dialog out half as large
+# again: the saver still draws the frame at the screen's real pixels, with
+# the pointer on its centre, and a key still ends it. (What Windows does
+# with a program that declares no DPI awareness, stretching its window as a
+# bitmap, Wine does not do; see the README.)
+# The setup dialog's width on screen, in pixels.
+setup_dialog_width() {
+  run_wine 60 "$win_dir/kelvo.scr" /c &
+  local pid=$! window="" width=""
+  for _ in $(seq 100); do
+    window=$(xdotool search --name '^Kelvo Setup$' 2>/dev/null | head -1)
+    [[ -n $window ]] && break
+    sleep 0.1
+  done
+  [[ -n $window ]] && width=$(xdotool getwindowgeometry --shell "$window" | sed -n 's/^WIDTH=//p')
+  kill "$pid" 2>/dev/null
+  wait "$pid" 2>/dev/null
+  restart_wine
+  echo "${width:-0}"
+}
+dialog_width_96=$(setup_dialog_width)
+setup_step dpi 60 reg add 'HKCU\Control Panel\Desktop' /v LogPixels /t REG_DWORD /d 144 /f
+restart_wine
+dialog_width_144=$(setup_dialog_width)
+frame_problems=()
+if start_saver 10 10 640 384; then
+  scaled_frame_problems
+  xdotool keydown a
+  wait_for_saver
+  xdotool keyup a
+  [[ $saver_code == 65 ]] || frame_problems+=("exit $saver_code after key A, expected 65")
+else
+  wait_for_saver
+  frame_problems+=("no saver window with the pointer on its centre (exit $saver_code)")
+fi
+# 1.5 times as wide, give or take the frame's few pixels.
+awk -v a="$dialog_width_96" -v b="$dialog_width_144" 'BEGIN { exit !(a > 0 && b >= 1.4 * a && b <= 1.6 * a) }' ||
+  frame_problems+=("the setup dialog is $dialog_width_144 pixels wide at 144 DPI, $dialog_width_96 at 96: the setting did not take")
+if [[ ${#frame_problems[@]} -eq 0 ]]; then
+  pass "at Wine's 144 DPI (setup dialog $dialog_width_96 -> $dialog_width_144 pixels wide) the saver without the mode switch still draws the frame at 2x of the real pixels, pointer on its centre; key A ends it with 65"
+else
+  fail "saver at Wine's 144 DPI" "${frame_problems[*]}"
+fi
+setup_step dpi-back 60 reg delete 'HKCU\Control Panel\Desktop' /v LogPixels /f
+restart_wine
 
 # --- Everything else on a virtual desktop, where the mode switch works -----
 export DISPLAY=$desktop_display
