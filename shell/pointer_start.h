@@ -5,9 +5,12 @@
 // itself; some of them are queued before the saver puts it and delivered
 // after, with the positions the pointer had then. So, once the saver has put
 // the pointer, a move counts only when it reports the pointer where the
-// saver put it (from then on every move counts), or a real distance away
-// from where the pointer was when the saver put it. Keys and buttons are
-// not held back.
+// saver put it (from then on moves count), or a real distance away from
+// where the pointer was when the saver put it. Even then a move that reports
+// the pointer exactly where it was does not count: a button pressed before
+// the saver put the pointer reaches the saver after its own placement, as a
+// move to where it was pressed followed by the press, and the press is what
+// ends the run. Keys and buttons are not held back.
 #pragma once
 
 #include <cstdint>

@@ -46,21 +46,34 @@ INSTANTIATE_TEST_SUITE_P(
                   {{10, 10, false}, {10, 10, false}}},
         StartCase{"the saver's own placement settles the start; every move after it counts",
                   true,
-                  {{10, 10, false}, {640, 384, true}, {10, 10, true}, {641, 384, true}}},
+                  {{10, 10, false}, {640, 384, true}, {11, 10, true}, {641, 384, true}, {9, 700, true}}},
+        StartCase{"a press made before the placement and delivered after it: its move to where the pointer was "
+                  "never counts",
+                  true,
+                  {{640, 384, true}, {10, 10, false}, {900, 10, true}, {10, 10, false}}},
         StartCase{"a move a real distance from where the pointer was counts at once, and after it every one",
                   true,
-                  {{10 + kRealMove + 1, 10, true}, {10, 10, true}}},
+                  {{10 + kRealMove + 1, 10, true}, {11, 10, true}}},
         StartCase{"upwards and to the left too", true, {{10, 10 - kRealMove - 1, true}}},
         StartCase{"within the real distance on both axes: a pointer kept inside a smaller screen",
                   true,
                   {{10 + kRealMove, 10 - kRealMove, false}, {10 - kRealMove, 10 + kRealMove, false}}},
         StartCase{"near the target but not on it, from far away: a real move", true, {{639, 384, true}}}));
 
+TEST(PointerStart, PointerAlreadyOnTheTargetHoldsNothingBack) {
+  // As where Windows has put the pointer on the screen's centre already.
+  PointerStart start{};
+  pointerPlaced(start, 256, 192, 256, 192);
+  EXPECT_TRUE(moveIsTheUsers(start, 256, 192));
+  EXPECT_TRUE(moveIsTheUsers(start, 256, 192));
+  EXPECT_TRUE(moveIsTheUsers(start, 259, 192));
+}
+
 TEST(PointerStart, PlacingAgainStartsAfresh) {
   PointerStart start{};
   pointerPlaced(start, 10, 10, 640, 384);
   EXPECT_TRUE(moveIsTheUsers(start, 640, 384));
-  // The desktop's mode changed and the saver put the pointer again.
+  // A second placement, from where the first left the pointer.
   pointerPlaced(start, 640, 384, 320, 240);
   EXPECT_FALSE(moveIsTheUsers(start, 640, 384));
   EXPECT_TRUE(moveIsTheUsers(start, 320, 240));
