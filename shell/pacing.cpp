@@ -1,10 +1,17 @@
 #include "shell/pacing.h"
 
 #include <algorithm>
+#include <cmath>
 
 Nanoseconds refreshPeriod(int refreshRate) {
   if (refreshRate < 24 || refreshRate > 500) refreshRate = 60;
   return kSecond / refreshRate;
+}
+
+int refreshesPerStep(double refreshRate) {
+  // Unknown (0), nonsense and NaN alike.
+  if (!(refreshRate >= 24 && refreshRate <= 500)) return 1;
+  return std::max(1, static_cast<int>(std::lround(refreshRate / 60)));
 }
 
 FramePacing startPacing(int refreshRate, Nanoseconds now) {

@@ -26,6 +26,14 @@ struct FramePacing {
 // default, nonsense) counts as 60.
 Nanoseconds refreshPeriod(int refreshRate);
 
+// How many refreshes one simulation step stays on the screen, so that the
+// ripples advance about 60 times a second whatever the display's rate (in
+// Hz, fractions allowed): the whole number nearest to rate / 60, at least
+// 1. So 50 to 89 Hz step at every refresh, 120 Hz at every second one, 144
+// Hz at every second one (72 steps a second), 165 Hz at every third. A rate
+// that refreshPeriod would not take (unknown, nonsense) counts as 60.
+int refreshesPerStep(double refreshRate);
+
 // Pacing from now on, the first frame due at once.
 FramePacing startPacing(int refreshRate, Nanoseconds now);
 

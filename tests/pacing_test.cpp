@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <limits>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -257,6 +258,36 @@ TEST(Pacing, RefreshPeriodTakesPlausibleRatesAndSixtyForTheRest) {
   } rates[] = {{60, 16666666}, {75, 13333333}, {144, 6944444}, {24, 41666666},  {500, 2000000},
                {0, 16666666},  {1, 16666666},  {23, 16666666}, {501, 16666666}, {-60, 16666666}};
   for (Rate r : rates) EXPECT_EQ(refreshPeriod(r.hz), r.period) << r.hz << " Hz";
+}
+
+TEST(Pacing, StepsAboutSixtyTimesASecondAtAnyRefreshRate) {
+  struct Rate {
+    double hz;
+    int refreshesPerStep;  // steps a second: hz / refreshesPerStep
+  } rates[] = {{50, 1},
+               {59.94, 1},
+               {60, 1},
+               {75, 1},
+               {89.9, 1},
+               {90, 2},
+               {100, 2},
+               {119.88, 2},
+               {120, 2},
+               {144, 2},
+               {165, 3},
+               {240, 4},
+               {360, 6},
+               {500, 8},
+               {24, 1},
+               // Unknown or impossible rates count as 60 Hz.
+               {0, 1},
+               {-120, 1},
+               {23, 1},
+               {501, 1},
+               {1e300, 1},
+               {std::numeric_limits<double>::quiet_NaN(), 1},
+               {std::numeric_limits<double>::infinity(), 1}};
+  for (Rate r : rates) EXPECT_EQ(refreshesPerStep(r.hz), r.refreshesPerStep) << r.hz << " Hz";
 }
 
 TEST(Pacing, SleepsLastAtLeastTheTimeAskedInWholeMilliseconds) {
