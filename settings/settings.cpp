@@ -8,9 +8,6 @@
 
 #include "sim/random.h"
 
-SaverSettings saverSettings = {1, 0};
-BackgroundChoice runBackground = BackgroundChoice::fromSettingsFile;
-
 bool buildSettingsPath(const char* directory, char (&path)[kSettingsPathSize]) {
   path[0] = '\0';
   if (directory == nullptr) return false;
@@ -26,43 +23,46 @@ bool buildSettingsPath(const char* directory, char (&path)[kSettingsPathSize]) {
 // A read at the end of the file gives 255, the byte form of EOF.
 static uint8_t readByte(std::FILE* file) { return static_cast<uint8_t>(std::fgetc(file)); }
 
-void loadSettings(const char* directory, uint32_t now) {
-  seedRandom(now);
-  saverSettings.pictureIndex = static_cast<uint8_t>(nextRandom() % 3);
+SaverSettings loadSettings(const char* directory, uint32_t now) {
+  Random random;
+  seedRandom(random, now);
+  SaverSettings settings = {1, static_cast<uint8_t>(nextRandom(random) % 3)};
 
   char path[kSettingsPathSize];
-  if (!buildSettingsPath(directory, path)) return;
+  if (!buildSettingsPath(directory, path)) return settings;
   std::FILE* file = std::fopen(path, "rb");
-  if (file == nullptr) return;
+  if (file == nullptr) return settings;
   uint8_t mode = readByte(file);
   if (mode == 1) {
-    saverSettings.displayMode = 1;
-    saverSettings.pictureIndex = readByte(file);
+    settings.displayMode = 1;
+    settings.pictureIndex = readByte(file);
   } else if (mode == 2) {
-    saverSettings.displayMode = 2;
+    settings.displayMode = 2;
   }
   std::fclose(file);
+  return settings;
 }
 
-void applyBackgroundChoice(BackgroundChoice choice) {
+SaverSettings applyBackgroundChoice(SaverSettings settings, BackgroundChoice choice) {
   switch (choice) {
     case BackgroundChoice::fromSettingsFile: break;
-    case BackgroundChoice::kelvo: saverSettings = {1, 0}; break;
-    case BackgroundChoice::checkers: saverSettings = {1, 1}; break;
-    case BackgroundChoice::norvaLogo: saverSettings = {1, 2}; break;
-    case BackgroundChoice::cycle: saverSettings.displayMode = 2; break;
+    case BackgroundChoice::kelvo: settings = {1, 0}; break;
+    case BackgroundChoice::checkers: settings = {1, 1}; break;
+    case BackgroundChoice::norvaLogo: settings = {1, 2}; break;
+    case BackgroundChoice::cycle: settings.displayMode = 2; break;
   }
+  return settings;
 }
 
-bool saveSettings(const char* directory) {
+bool saveSettings(const char* directory, const SaverSettings& settings) {
   char path[kSettingsPathSize];
   if (!buildSettingsPath(directory, path)) return false;
   std::string temporaryPath = std::string(path) + ".new";
 
   std::FILE* file = std::fopen(temporaryPath.c_str(), "wb");
   if (file == nullptr) return false;
-  bool written = std::fputc(saverSettings.displayMode == 2 ? 2 : 1, file) != EOF;
-  if (saverSettings.displayMode != 2) written = written && std::fputc(saverSettings.pictureIndex, file) != EOF;
+  bool written = std::fputc(settings.displayMode == 2 ? 2 : 1, file) != EOF;
+  if (settings.displayMode != 2) written = written && std::fputc(settings.pictureIndex, file) != EOF;
   written = std::fflush(file) == 0 && written;
   bool closed = std::fclose(file) == 0;
 

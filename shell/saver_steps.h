@@ -1,34 +1,52 @@
-// The parts of the saver run that need no display: the set-up before the
-// display opens, the computing steps of one frame, and the freeing of the
-// run's memory. The saver and the headless renderer share them, so both
-// compute the same frames.
+// A saver run as one value: everything a run changes from frame to frame,
+// made at its set-up and handed to each step, so that runs are independent
+// of each other and of the program around them. The saver and the headless
+// renderer both step runs this way, so both compute the same frames.
 #pragma once
 
 #include <cstdint>
+#include <optional>
 
+#include "render/frame_kernels.h"
+#include "render/pictures.h"
+#include "settings/settings.h"
+#include "sim/field.h"
 #include "sim/grid.h"
+#include "sim/movers.h"
+#include "sim/rain.h"
+#include "sim/random.h"
 
-extern FrameBuffer* frameBuffer;
+struct SaverRun {
+  SaverSettings settings;
+  RunPictures pictures;
+  FrameKernels kernels;  // what computeFrame runs
+  Random random;
+  const TrigTables trigTables;
+  Mover movers[2];
+  RainState rain;
+  LightPosition light;
+  CycleState cycle;
+  FieldPair fields;
+  std::unique_ptr<BackgroundImage> background;
+  std::unique_ptr<FrameBuffer> frame;
+};
 
-// Background, settings (with runBackground laid over them), picture, the reseed, tables and movers, fields and
-// frame buffer, in the run's order. now stands for the calendar time in both
-// seedings. False when memory could not be had; tear down all the same.
-bool setUpSaverRun(const char* settingsDirectory, uint32_t now);
+// The set-up before the display opens, in the run's order: the background,
+// cleared; the user's picture, when there is one, placed among the
+// pictures; the picture; the generator seeded with now, the calendar time;
+// tables and movers; fields and frame buffer. settings are as read (their
+// one draw made from now, see loadSettings). Empty when memory could not be
+// had.
+std::optional<SaverRun> setUpSaverRun(uint32_t now, SaverSettings settings, RunPictures pictures,
+                                      const Pixel* userPicture, const FrameKernels& kernels);
 
 // One frame, in the order it happens: the swap of the fields; rain and
 // movers naming the frame's drops (and the light); in cycle mode the
 // cross-fade; then one pass of the wave step, the drops and the shading with
-// the chosen kernels.
-void computeFrame();
+// the run's kernels.
+void computeFrame(SaverRun& run);
 
 // The same frame in whole passes of the plain loops, one after the other:
 // step, drops, cross-fade, shading. The reference that the fast frame is
-// tested and measured against.
-void computeFrameStraight();
-
-// Fields, frame buffer and background, in that order; safe after a failed set-up.
-void tearDownSaverRun();
-
-// Rain, movers, light and cross-fade as a new process has them, for programs
-// that make more than one run in one process (tests, benchmarks).
-void resetRunState();
+// tested and measured against; it ignores the run's kernels.
+void computeFrameStraight(SaverRun& run);

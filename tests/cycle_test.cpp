@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <memory>
 #include <vector>
 
 #include "render/pictures.h"
@@ -20,23 +21,15 @@ class PicturesTest : public testing::Test {
   void SetUp() override {
     for (int i = 0; i < kPictureCount; ++i) {
       pictures[i].assign(kCellCount, pixelOf(10 + 100 * i, 20 + 100 * i, 30 + 100 * i, 0xAB));
-      saved[i] = builtInPictures[i];
-      builtInPictures[i] = pictures[i].data();
+      runPictures.picture[i] = pictures[i].data();
     }
-    backgroundImage = new BackgroundImage{};
-    cycleState = {0, 2, 0, 0};
-    savedSettings = saverSettings;
   }
-  void TearDown() override {
-    for (int i = 0; i < kPictureCount; ++i) builtInPictures[i] = saved[i];
-    delete backgroundImage;
-    backgroundImage = nullptr;
-    cycleState = {0, 2, 0, 0};
-    saverSettings = savedSettings;
-  }
+  void advanceCycle() { ::advanceCycle(cycleState, runPictures, blendPixels, *backgroundImage); }
+
   std::vector<Pixel> pictures[kPictureCount];
-  const Pixel* saved[kPictureCount];
-  SaverSettings savedSettings;
+  RunPictures runPictures;
+  CycleState cycleState = kCycleStart;
+  std::unique_ptr<BackgroundImage> backgroundImage = std::make_unique<BackgroundImage>();
 };
 
 }  // namespace
@@ -81,8 +74,7 @@ TEST(Blend, ChannelsDoNotDisturbEachOtherForAnyWeight) {
 
 TEST_F(PicturesTest, SinglePictureModeCopiesTheChosenPictureWithItsFourthBytes) {
   for (uint8_t index = 0; index < kPictureCount; ++index) {
-    saverSettings = {1, index};
-    loadPicture();
+    loadPicture({1, index}, runPictures, *backgroundImage);
     EXPECT_EQ(std::memcmp(backgroundImage->pixel, pictures[index].data(), kFrameBytes), 0) << int(index);
   }
 }
@@ -90,8 +82,7 @@ TEST_F(PicturesTest, SinglePictureModeCopiesTheChosenPictureWithItsFourthBytes) 
 TEST_F(PicturesTest, NothingIsCopiedForAnIndexOutsideTheThreeOrInCycleMode) {
   for (SaverSettings settings : {SaverSettings{1, 3}, SaverSettings{1, 7}, SaverSettings{1, 255}, SaverSettings{1, 128},
                                  SaverSettings{2, 0}, SaverSettings{2, 1}}) {
-    saverSettings = settings;
-    loadPicture();
+    loadPicture(settings, runPictures, *backgroundImage);
     for (int i = 0; i < kCellCount; ++i) ASSERT_EQ(backgroundImage->pixel[i], 0u);
   }
 }

@@ -4,19 +4,18 @@
 
 #include <algorithm>
 #include <array>
+#include <memory>
 #include <numeric>
 #include <vector>
-
-#include "sim/field.h"
 
 namespace {
 
 class DropTest : public testing::Test {
  protected:
-  void SetUp() override { ASSERT_TRUE(allocateFields()); }
-  void TearDown() override { freeFields(); }
-  int32_t at(int x, int y) const { return fields.current->cell[y * kWidth + x]; }
-  int64_t total() const { return std::accumulate(fields.current->cell, fields.current->cell + kCellCount, int64_t{0}); }
+  int32_t at(int x, int y) const { return field->cell[y * kWidth + x]; }
+  int64_t total() const { return std::accumulate(field->cell, field->cell + kCellCount, int64_t{0}); }
+  void stampDrop(int32_t x, int32_t y, int32_t radius, int32_t depth) { ::stampDrop(*field, x, y, radius, depth); }
+  void clear() { std::fill_n(field->cell, kCellCount, 0); }
   // Bounding box of the changed cells: {minX, minY, maxX, maxY}.
   std::array<int, 4> changedBox() const {
     std::array<int, 4> box = {kWidth, kHeight, -1, -1};
@@ -25,6 +24,8 @@ class DropTest : public testing::Test {
         if (at(x, y) != 0) box = {std::min(box[0], x), std::min(box[1], y), std::max(box[2], x), std::max(box[3], y)};
     return box;
   }
+
+  std::unique_ptr<HeightField> field = std::make_unique<HeightField>();
 };
 
 }  // namespace
@@ -40,7 +41,7 @@ TEST_F(DropTest, ProfileAlongTheCentreRow) {
     int64_t sum;
   } cases[] = {{6500, deep, 1352428}, {1000, shallow, 208084}};
   for (const Case& c : cases) {
-    std::fill_n(fields.current->cell, kCellCount, 0);
+    clear();
     stampDrop(256, 192, 10, c.depth);
     for (int dx = -10; dx < 10; ++dx) EXPECT_EQ(at(256 + dx, 192), -c.heights[dx + 10]) << "dx " << dx;
     EXPECT_EQ(total(), -c.sum);
@@ -56,7 +57,7 @@ TEST_F(DropTest, SingleCellsOfARaindropAndAMoverDrop) {
   EXPECT_EQ(at(265, 196), -1126);  // rounded, not truncated
   EXPECT_EQ(at(259, 196), -5629);
   EXPECT_EQ(at(262, 200), 0);  // on the rim
-  std::fill_n(fields.current->cell, kCellCount, 0);
+  clear();
   stampDrop(256, 192, 10, 1000);
   EXPECT_EQ(at(256, 192), -1000);
   EXPECT_EQ(at(265, 196), -173);
@@ -64,15 +65,14 @@ TEST_F(DropTest, SingleCellsOfARaindropAndAMoverDrop) {
 
 TEST_F(DropTest, NonZeroCellsOfAFullDrop) {
   stampDrop(100, 100, 10, 6500);
-  EXPECT_EQ(std::count_if(fields.current->cell, fields.current->cell + kCellCount, [](int32_t h) { return h != 0; }),
-            305);
+  EXPECT_EQ(std::count_if(field->cell, field->cell + kCellCount, [](int32_t h) { return h != 0; }), 305);
 }
 
 TEST_F(DropTest, ASecondDropSubtractsTheSameAgain) {
   stampDrop(300, 100, 10, 6500);
-  std::vector<int32_t> once(fields.current->cell, fields.current->cell + kCellCount);
+  std::vector<int32_t> once(field->cell, field->cell + kCellCount);
   stampDrop(300, 100, 10, 6500);
-  for (int i = 0; i < kCellCount; ++i) ASSERT_EQ(fields.current->cell[i], 2 * once[i]);
+  for (int i = 0; i < kCellCount; ++i) ASSERT_EQ(field->cell[i], 2 * once[i]);
 }
 
 TEST_F(DropTest, ChangesOnlyInteriorCellsWhereverTheCentreLies) {
@@ -87,7 +87,7 @@ TEST_F(DropTest, ChangesOnlyInteriorCellsWhereverTheCentreLies) {
       {-20, 100, {kWidth, kHeight, -1, -1}},  // wholly outside: nothing
   };
   for (const Case& c : cases) {
-    std::fill_n(fields.current->cell, kCellCount, 0);
+    clear();
     stampDrop(c.x, c.y, 10, 6500);
     EXPECT_EQ(changedBox(), c.box) << "centre " << c.x << "," << c.y;
   }

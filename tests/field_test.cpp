@@ -6,38 +6,38 @@
 
 namespace {
 
-int32_t& at(HeightField* field, int x, int y) { return field->cell[y * kWidth + x]; }
-
-// One whole wave step of the run's fields.
-void propagate() { propagateRows(fields.current->cell, fields.previous->cell, 1, kHeight - 1); }
+int32_t& at(const std::unique_ptr<HeightField>& field, int x, int y) { return field->cell[y * kWidth + x]; }
 
 class FieldTest : public testing::Test {
  protected:
-  void SetUp() override { ASSERT_TRUE(allocateFields()); }
-  void TearDown() override { freeFields(); }
+  void SetUp() override { ASSERT_TRUE(allocateFields(fields)); }
+  // One whole wave step of the fields.
+  void propagate() { propagateRows(fields.current->cell, fields.previous->cell, 1, kHeight - 1); }
+
+  FieldPair fields;
 };
 
 }  // namespace
 
 TEST_F(FieldTest, StartsFlatAndStaysFlat) {
   for (int step = 0; step < 5; ++step) {
-    swapFields();
+    swapFields(fields);
     propagate();
   }
-  for (HeightField* field : {fields.current, fields.previous})
+  for (const HeightField* field : {fields.current.get(), fields.previous.get()})
     EXPECT_TRUE(std::all_of(field->cell, field->cell + kCellCount, [](int32_t h) { return h == 0; }));
 }
 
 TEST_F(FieldTest, SwapExchangesTheBuffersAndTwoSwapsRestoreThem) {
-  HeightField* current = fields.current;
-  HeightField* previous = fields.previous;
+  HeightField* current = fields.current.get();
+  HeightField* previous = fields.previous.get();
   ASSERT_NE(current, previous);
-  swapFields();
-  EXPECT_EQ(fields.current, previous);
-  EXPECT_EQ(fields.previous, current);
-  swapFields();
-  EXPECT_EQ(fields.current, current);
-  EXPECT_EQ(fields.previous, previous);
+  swapFields(fields);
+  EXPECT_EQ(fields.current.get(), previous);
+  EXPECT_EQ(fields.previous.get(), current);
+  swapFields(fields);
+  EXPECT_EQ(fields.current.get(), current);
+  EXPECT_EQ(fields.previous.get(), previous);
 }
 
 TEST_F(FieldTest, IsolatedHeightSpreadsToItsEightNeighbours) {
@@ -80,16 +80,16 @@ TEST_F(FieldTest, BorderStaysZeroAndActsAsAFixedEdge) {
   for (int y = 1; y < kHeight - 1; ++y) at(fields.previous, 1, y) = at(fields.previous, kWidth - 2, y) = -100000;
   for (int step = 0; step < 50; ++step) {
     propagate();
-    swapFields();
+    swapFields(fields);
   }
-  for (HeightField* field : {fields.current, fields.previous}) {
+  for (const std::unique_ptr<HeightField>* field : {&fields.current, &fields.previous}) {
     for (int x = 0; x < kWidth; ++x) {
-      ASSERT_EQ(at(field, x, 0), 0);
-      ASSERT_EQ(at(field, x, kHeight - 1), 0);
+      ASSERT_EQ(at(*field, x, 0), 0);
+      ASSERT_EQ(at(*field, x, kHeight - 1), 0);
     }
     for (int y = 0; y < kHeight; ++y) {
-      ASSERT_EQ(at(field, 0, y), 0);
-      ASSERT_EQ(at(field, kWidth - 1, y), 0);
+      ASSERT_EQ(at(*field, 0, y), 0);
+      ASSERT_EQ(at(*field, kWidth - 1, y), 0);
     }
   }
 }

@@ -6,18 +6,11 @@
 #include <atomic>
 #include <cstdint>
 #include <cstdlib>
-#include <filesystem>
-#include <fstream>
 #include <new>
 #include <string>
-#include <vector>
 
 #include "render/frame_kernels.h"
-#include "render/pictures.h"
-#include "settings/settings.h"
 #include "shell/saver_steps.h"
-#include "sim/movers.h"
-#include "sim/rain.h"
 
 namespace {
 
@@ -88,51 +81,34 @@ void operator delete[](void* p, std::align_val_t, const std::nothrow_t&) noexcep
 
 namespace {
 
-namespace fs = std::filesystem;
-
-class FrameAllocations : public testing::TestWithParam<std::vector<char>> {
+class FrameAllocations : public testing::TestWithParam<SaverSettings> {
  protected:
-  void SetUp() override {
-    directory = fs::temp_directory_path() / ("kelvo-allocations-" + std::to_string(GetParam()[0]));
-    fs::create_directories(directory);
-    std::ofstream(directory / kSettingsFileName, std::ios::binary)
-        .write(GetParam().data(), static_cast<std::streamsize>(GetParam().size()));
-  }
-  void TearDown() override {
-    tearDownSaverRun();
-    fs::remove_all(directory);
-  }
-
   // Frames of a fresh run with the given kernels and a downpour, so that the
   // held drops of rain and movers fall every frame; returns what they allocated.
-  long allocationsOver(int frames, const FrameKernels& kernels) {
-    tearDownSaverRun();
-    resetRunState();
-    EXPECT_TRUE(setUpSaverRun(directory.string().c_str(), 31337));
-    useFrameKernels(kernels);
-    rainState = {0, 4};
+  static long allocationsOver(int frames, const FrameKernels& kernels) {
+    SaverRun run = setUpSaverRun(31337, GetParam(), RunPictures{}, nullptr, kernels).value();
+    run.rain = {0, 4};
     long before = allocations;
-    for (int i = 0; i < frames; ++i) computeFrame();
+    for (int i = 0; i < frames; ++i) computeFrame(run);
     return allocations - before;
   }
-
-  fs::path directory;
 };
 
 TEST_P(FrameAllocations, NoneInsideTheFrameLoop) {
   // The counter counts: set-up allocates the background, fields and frame.
   long before = allocations;
-  ASSERT_TRUE(setUpSaverRun(directory.string().c_str(), 1));
+  ASSERT_TRUE(setUpSaverRun(1, GetParam(), RunPictures{}, nullptr, plainFrameKernels()));
   ASSERT_GE(allocations - before, 4);
 
-  EXPECT_EQ(allocationsOver(1000, preferredFrameKernels()), 0) << preferredFrameKernels().name;
-  for (const FrameKernels* kernels : availableFrameKernels())
-    EXPECT_EQ(allocationsOver(50, *kernels), 0) << kernels->name;
+  FrameKernels chosen = chooseFrameKernels();
+  EXPECT_EQ(allocationsOver(1000, chosen), 0) << chosen.name;
+  for (const FrameKernels& kernels : availableFrameKernels())
+    EXPECT_EQ(allocationsOver(50, kernels), 0) << kernels.name;
 }
 
-INSTANTIATE_TEST_SUITE_P(BothModes, FrameAllocations, testing::Values(std::vector<char>{1, 0}, std::vector<char>{2}),
-                         [](const testing::TestParamInfo<std::vector<char>>& info) {
-                           return info.param[0] == 2 ? std::string("Cycle") : std::string("SinglePicture");
+INSTANTIATE_TEST_SUITE_P(BothModes, FrameAllocations, testing::Values(SaverSettings{1, 0}, SaverSettings{2, 0}),
+                         [](const testing::TestParamInfo<SaverSettings>& info) {
+                           return info.param.displayMode == 2 ? std::string("Cycle") : std::string("SinglePicture");
                          });
 
 }  // namespace

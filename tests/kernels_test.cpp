@@ -4,8 +4,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <filesystem>
-#include <fstream>
 #include <memory>
 #include <random>
 #include <string>
@@ -14,26 +12,18 @@
 #include "render/frame_kernels.h"
 #include "render/pictures.h"
 #include "render/shade.h"
-#include "settings/settings.h"
 #include "shell/saver_steps.h"
 #include "sim/drop.h"
-#include "sim/field.h"
-#include "sim/movers.h"
-#include "sim/rain.h"
-
-namespace fs = std::filesystem;
 
 namespace {
 
-const FrameKernels& plainKernels() { return *availableFrameKernels().front(); }
-
-std::vector<const FrameKernels*> kernelSets() {
-  auto sets = availableFrameKernels();
+std::vector<FrameKernels> kernelSets() {
+  FrameKernelSets sets = availableFrameKernels();
   return {sets.begin(), sets.end()};
 }
 
-std::string setName(const testing::TestParamInfo<const FrameKernels*>& info) {
-  std::string name = info.param->name;
+std::string setName(const testing::TestParamInfo<FrameKernels>& info) {
+  std::string name = info.param.name;
   std::replace(name.begin(), name.end(), '-', '_');
   return name;
 }
@@ -59,7 +49,7 @@ int firstDifference(const std::vector<T>& a, const std::vector<T>& b) {
   return left == a.end() ? -1 : static_cast<int>(left - a.begin());
 }
 
-class FastKernels : public testing::TestWithParam<const FrameKernels*> {};
+class FastKernels : public testing::TestWithParam<FrameKernels> {};
 
 // Field contents that reach every part of the step: the border must stay as
 // it is even when not 0, and large magnitudes exercise the shifts of
@@ -74,7 +64,7 @@ TEST_P(FastKernels, PropagateGivesThePlainHeights) {
       std::vector<int32_t> expected = current;
       std::vector<int32_t> actual = current;
       propagateRows(expected.data(), previous.data(), firstRow, endRow);
-      GetParam()->propagateRows(actual.data(), previous.data(), firstRow, endRow);
+      GetParam().propagateRows(actual.data(), previous.data(), firstRow, endRow);
       int at = firstDifference(expected, actual);
       ASSERT_EQ(at, -1) << "limit " << limit << ", rows " << firstRow << " to " << endRow << ": cell (" << at % kWidth
                         << ", " << at / kWidth << ")";
@@ -100,7 +90,7 @@ TEST_P(FastKernels, ShadeGivesThePlainFrame) {
       std::vector<Pixel> expected(kCellCount, 0xDEADBEEF);
       std::vector<Pixel> actual(kCellCount, 0xDEADBEEF);
       shadeRows(expected.data(), heights.data(), background.data(), position, 1, kHeight - 1);
-      GetParam()->shadeRows(actual.data(), heights.data(), background.data(), position, 1, kHeight - 1);
+      GetParam().shadeRows(actual.data(), heights.data(), background.data(), position, 1, kHeight - 1);
       int at = firstDifference(expected, actual);
       ASSERT_EQ(at, -1) << "heights to " << c.heightLimit << ", light (" << position.x << ", " << position.y
                         << "): pixel (" << at % kWidth << ", " << at / kWidth << ")";
@@ -128,8 +118,8 @@ TEST_P(FastKernels, PropagateAndShadeRowsGiveThePlainStepsThenShading) {
         propagateRows(expectedField.data(), previous.data(), y + 1, y + 2);
         shadeRows(expectedFrame.data(), expectedField.data(), background.data(), light, y, y + 1);
       }
-      GetParam()->propagateAndShadeRows(actualFrame.data(), actualField.data(), previous.data(), background.data(),
-                                        light, band.firstRow, band.endRow);
+      GetParam().propagateAndShadeRows(actualFrame.data(), actualField.data(), previous.data(), background.data(),
+                                       light, band.firstRow, band.endRow);
       std::string rows = "limit " + std::to_string(limit) + ", rows " + std::to_string(band.firstRow) + " to " +
                          std::to_string(band.endRow);
       int at = firstDifference(expectedField, actualField);
@@ -150,7 +140,7 @@ TEST_P(FastKernels, BlendGivesThePlainPictureForEveryWeight) {
   for (int t = 0; t < 256; ++t) weights.push_back(t);
   for (int t : weights) {
     blendPixels(expected.data(), from.data(), to.data(), static_cast<int16_t>(t), 0, kCellCount);
-    GetParam()->blendPixels(actual.data(), from.data(), to.data(), static_cast<int16_t>(t), 0, kCellCount);
+    GetParam().blendPixels(actual.data(), from.data(), to.data(), static_cast<int16_t>(t), 0, kCellCount);
     int at = firstDifference(expected, actual);
     ASSERT_EQ(at, -1) << "t " << t << ": pixel " << at;
   }
@@ -168,14 +158,14 @@ TEST_P(FastKernels, BlendGivesThePlainPixelsForEveryChannelPairAndRange) {
   std::vector<Pixel> expected(from.size()), actual(from.size());
   for (int t = 0; t < 256; ++t) {
     blendPixels(expected.data(), from.data(), to.data(), static_cast<int16_t>(t), 0, 65536);
-    GetParam()->blendPixels(actual.data(), from.data(), to.data(), static_cast<int16_t>(t), 0, 65536);
+    GetParam().blendPixels(actual.data(), from.data(), to.data(), static_cast<int16_t>(t), 0, 65536);
     ASSERT_EQ(firstDifference(expected, actual), -1) << "t " << t;
   }
   for (auto [first, end] : {std::pair{0, 7}, {3, 1000}, {5, 5}, {1, 2}, {9, 65536}}) {
     std::fill(expected.begin(), expected.end(), 0xDEADBEEF);
     std::fill(actual.begin(), actual.end(), 0xDEADBEEF);
     blendPixels(expected.data(), from.data(), to.data(), 77, first, end);
-    GetParam()->blendPixels(actual.data(), from.data(), to.data(), 77, first, end);
+    GetParam().blendPixels(actual.data(), from.data(), to.data(), 77, first, end);
     ASSERT_EQ(firstDifference(expected, actual), -1) << "pixels " << first << " to " << end;
   }
 }
@@ -197,10 +187,7 @@ TEST(DropRows, PressedRowByRowGiveTheHeightsOfWholeDrops) {
   auto rowByRow = std::make_unique<HeightField>();
   std::copy(start.begin(), start.end(), whole->cell);
   std::copy(start.begin(), start.end(), rowByRow->cell);
-  HeightField* saved = fields.current;
-  fields.current = whole.get();
-  for (const Drop& d : drops) stampDrop(d.x, d.y, d.radius, d.depth);
-  fields.current = saved;
+  for (const Drop& d : drops) stampDrop(*whole, d.x, d.y, d.radius, d.depth);
   // Bottom to top, the border rows and rows no drop reaches included.
   for (int32_t row = kHeight - 1; row >= 0; --row)
     for (const Drop& d : drops) pressDropRow(rowByRow->cell, d, row);
@@ -225,79 +212,59 @@ TEST(DropRows, ADropReachesTheRowsOfItsSquareInsideTheInterior) {
     EXPECT_EQ(dropReachesRow(c.drop, c.row), c.reached) << "drop at " << c.drop.y << ", row " << c.row;
 }
 
-// Real runs: computeFrame with each kernel set against the frame computed as
-// first written, whole passes of the plain kernels in the run's order.
-class RealRun : public testing::TestWithParam<const FrameKernels*> {
+// Real runs, two at a time in one process: computeFrame with a kernel set
+// beside the frame as first written, whole passes of the plain kernels in
+// the run's order, compared frame by frame, heights and pixels.
+class SideBySide : public testing::Test {
  protected:
-  void SetUp() override {
-    directory = fs::temp_directory_path() / ("kelvo-kernels-" + std::string(GetParam()->name));
-    fs::create_directories(directory);
+  // Both runs alike but for the kernels the fast one is given.
+  void start(SaverSettings settings, const FrameKernels& kernels) {
+    fast.emplace(setUpSaverRun(424242, settings, RunPictures{}, nullptr, kernels).value());
+    plain.emplace(setUpSaverRun(424242, settings, RunPictures{}, nullptr, plainFrameKernels()).value());
   }
-  void TearDown() override {
-    tearDownSaverRun();
-    useFrameKernels(plainKernels());
-    saverSettings = {1, 0};
-    fs::remove_all(directory);
+  // A downpour in both, so that a raindrop falls every frame, border cells included.
+  void downpour() { fast->rain = plain->rain = {0, 4}; }
+
+  // Both runs one frame on; a failure names the first cell that differs.
+  testing::AssertionResult step(int frame) {
+    computeFrame(*fast);
+    computeFrameStraight(*plain);
+    const int32_t* fastHeights = fast->fields.current->cell;
+    const int32_t* plainHeights = plain->fields.current->cell;
+    const int32_t* height = std::mismatch(fastHeights, fastHeights + kCellCount, plainHeights).first;
+    if (height != fastHeights + kCellCount) return where("height", frame, static_cast<int>(height - fastHeights));
+    const Pixel* fastPixels = fast->frame->pixel;
+    const Pixel* pixel = std::mismatch(fastPixels, fastPixels + kCellCount, plain->frame->pixel).first;
+    if (pixel != fastPixels + kCellCount) return where("pixel", frame, static_cast<int>(pixel - fastPixels));
+    return testing::AssertionSuccess();
+  }
+  testing::AssertionResult where(const char* what, int frame, int at) const {
+    return testing::AssertionFailure() << fast->kernels.name << ", mode " << int{fast->settings.displayMode}
+                                       << ", frame " << frame << ": " << what << " (" << at % kWidth << ", "
+                                       << at / kWidth << ")";
   }
 
-  // The run's state as a new process has it, then the set-up, then a
-  // downpour, so that a raindrop falls every frame, border cells included.
-  void start(const std::vector<char>& settings, const FrameKernels& kernels) {
-    tearDownSaverRun();
-    resetRunState();
-    std::ofstream(directory / kSettingsFileName, std::ios::binary)
-        .write(settings.data(), static_cast<std::streamsize>(settings.size()));
-    ASSERT_TRUE(setUpSaverRun(directory.string().c_str(), 424242));
-    useFrameKernels(kernels);
-    rainState = {0, 4};
-  }
-
-  // A digest of the frame and the heights for every frame, and both in full
-  // now and then to show where they differ.
-  struct Snapshot {
-    uint64_t digest;
-    std::vector<Pixel> frame;
-    std::vector<int32_t> heights;
-  };
-  static Snapshot snapshot(int frame) {
-    uint64_t digest = 14695981039346656037u;
-    for (int i = 0; i < kCellCount; ++i) {
-      digest = (digest ^ frameBuffer->pixel[i]) * 1099511628211u;
-      digest = (digest ^ static_cast<uint32_t>(fields.current->cell[i])) * 1099511628211u;
-    }
-    if (frame % 50 != 0) return {digest, {}, {}};
-    return {digest,
-            {frameBuffer->pixel, frameBuffer->pixel + kCellCount},
-            {fields.current->cell, fields.current->cell + kCellCount}};
-  }
-
-  fs::path directory;
+  std::optional<SaverRun> fast, plain;
 };
 
-TEST_P(RealRun, FramesAndHeightsEqualThoseOfWholePlainPasses) {
-  constexpr int kFrames = 300;
-  for (const std::vector<char>& settings : {std::vector<char>{1, 1}, std::vector<char>{2}}) {
-    std::vector<Snapshot> expected;
-    start(settings, plainKernels());
-    for (int frame = 1; frame <= kFrames; ++frame) {
-      computeFrameStraight();
-      expected.push_back(snapshot(frame));
-    }
-    start(settings, *GetParam());
-    for (int frame = 1; frame <= kFrames; ++frame) {
-      computeFrame();
-      Snapshot actual = snapshot(frame);
-      int at = firstDifference(expected[frame - 1].heights, actual.heights);
-      ASSERT_EQ(at, -1) << "mode " << int{settings[0]} << ", frame " << frame << ": height (" << at % kWidth << ", "
-                        << at / kWidth << ")";
-      at = firstDifference(expected[frame - 1].frame, actual.frame);
-      ASSERT_EQ(at, -1) << "mode " << int{settings[0]} << ", frame " << frame << ": pixel (" << at % kWidth << ", "
-                        << at / kWidth << ")";
-      ASSERT_EQ(expected[frame - 1].digest, actual.digest) << "mode " << int{settings[0]} << ", frame " << frame;
-    }
+// Rain spells, idle and active movers and several rounds of the cycle.
+TEST_F(SideBySide, ThousandsOfFramesWithTheChosenKernelsEqualThePlainOnes) {
+  for (SaverSettings settings : {SaverSettings{1, 1}, SaverSettings{2, 0}}) {
+    start(settings, chooseFrameKernels());
+    for (int frame = 1; frame <= 3000; ++frame) ASSERT_TRUE(step(frame));
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(EachSet, RealRun, testing::ValuesIn(kernelSets()), setName);
+class EachSetSideBySide : public SideBySide, public testing::WithParamInterface<FrameKernels> {};
+
+TEST_P(EachSetSideBySide, FramesAndHeightsInADownpourEqualThePlainOnes) {
+  for (SaverSettings settings : {SaverSettings{1, 1}, SaverSettings{2, 0}}) {
+    start(settings, GetParam());
+    downpour();
+    for (int frame = 1; frame <= 300; ++frame) ASSERT_TRUE(step(frame));
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(EachSet, EachSetSideBySide, testing::ValuesIn(kernelSets()), setName);
 
 }  // namespace

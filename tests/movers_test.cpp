@@ -20,17 +20,15 @@ struct Point {
 class MoversTest : public testing::Test {
  protected:
   void SetUp() override {
-    mover1 = {};
-    mover2 = {};
-    seedRandom(1234);
-    setUpMovers();
+    seedRandom(random, 1234);
+    setUpMovers(movers, random);
   }
 
   // Centres of the drops that one update names, in order; every mover drop
   // has radius 10 and depth 1000.
-  static std::vector<Point> dropCentresOfOneUpdate() {
+  std::vector<Point> dropCentresOfOneUpdate() {
     FrameDrops drops = {};
-    updateMovers(drops);
+    updateMovers(movers, tables, random, light, drops);
     std::vector<Point> centres;
     for (int i = 0; i < drops.count; ++i) {
       EXPECT_EQ(drops.drop[i].radius, 10);
@@ -39,13 +37,19 @@ class MoversTest : public testing::Test {
     }
     return centres;
   }
+
+  const TrigTables tables = buildTrigTables();
+  Random random;
+  Mover movers[2] = {};
+  Mover& mover1 = movers[0];
+  Mover& mover2 = movers[1];
+  LightPosition light = {};
 };
 
 }  // namespace
 
 TEST(TrigTables, KnownValues) {
-  buildTrigTables();
-  const TrigTables& t = trigTables;
+  const TrigTables t = buildTrigTables();
   EXPECT_EQ(t.sinTable[0], 0.0f);
   EXPECT_EQ(t.cosTable[0], 1.0f);
   EXPECT_EQ(t.sinTable[19], 0.70710677f);
@@ -60,7 +64,6 @@ TEST(TrigTables, EveryEntryIsFarFromAFloatRoundingBoundary) {
   // lies well inside its float's rounding interval, any libm within a few
   // units in the last place gives the same tables, so every build computes
   // the same frames.
-  buildTrigTables();
   double angle = 0.0;
   for (int i = 0; i < kTrigTableSize; ++i) {
     for (double value : {std::sin(angle), std::cos(angle)}) {
@@ -81,12 +84,12 @@ TEST(MoversStartUp, EachTimerRunsThePeriodDrawnForIt) {
     int32_t duration1, duration2;
   } cases[] = {{1234, 2068, 2761}, {1, 2041, 2334}, {4294967295u, 2035, 3374}};
   for (const Case& c : cases) {
-    mover1 = {};
-    mover2 = {};
-    seedRandom(c.seed);
-    setUpMovers();
-    EXPECT_EQ(mover1.duration, c.duration1) << "seed " << c.seed;
-    EXPECT_EQ(mover2.duration, c.duration2) << "seed " << c.seed;
+    Mover movers[2] = {};
+    Random random;
+    seedRandom(random, c.seed);
+    setUpMovers(movers, random);
+    EXPECT_EQ(movers[0].duration, c.duration1) << "seed " << c.seed;
+    EXPECT_EQ(movers[1].duration, c.duration2) << "seed " << c.seed;
   }
 }
 
@@ -102,7 +105,7 @@ TEST_F(MoversTest, FirstFivePositionsAndDrops) {
   // light, then the second's.
   for (const Case& frame : frames) {
     std::vector<Point> centres = dropCentresOfOneUpdate();
-    EXPECT_EQ(Point({lightPosition.x, lightPosition.y}), frame.light);
+    EXPECT_EQ(Point({light.x, light.y}), frame.light);
     EXPECT_EQ(centres, (std::vector<Point>{frame.light, frame.second}));
   }
 }
@@ -138,7 +141,7 @@ TEST_F(MoversTest, IdleSecondMoverStandsStillWhileTheFirstMovesOn) {
   std::vector<Point> lights;
   for (int call = 0; call < 300; ++call) {
     EXPECT_TRUE(dropCentresOfOneUpdate().empty());
-    lights.push_back({lightPosition.x, lightPosition.y});
+    lights.push_back({light.x, light.y});
   }
   frozen.ticks = mover2.ticks;
   EXPECT_EQ(std::memcmp(&frozen, &mover2, sizeof(Mover)), 0);
@@ -157,12 +160,12 @@ TEST_F(MoversTest, TimerDrawsANewStateInTheCallWhereTicksReachDuration) {
   for (const Case& c : cases) {
     mover1 = {};
     mover2 = {};
-    setUpMovers();
+    setUpMovers(movers, random);
     mover1.duration = 5;
     mover2.duration = 100000;
     mover2.state = 0;
     for (int call = 1; call <= 4; ++call) EXPECT_EQ(dropCentresOfOneUpdate().size(), 1u) << "call " << call;
-    seedRandom(c.seed);
+    seedRandom(random, c.seed);
     std::vector<Point> centres = dropCentresOfOneUpdate();
     EXPECT_EQ(mover1.state, c.state) << "seed " << c.seed;
     EXPECT_EQ(mover1.ticks, 0);

@@ -9,43 +9,46 @@ namespace {
 
 class RainTest : public testing::Test {
  protected:
-  void SetUp() override {
-    rainState = {0, 0};
-    setMovers(1, 1);
-  }
+  void SetUp() override { setMovers(1, 1); }
 
-  static void setMovers(int32_t state1, int32_t state2) {
-    mover1.state = state1;
-    mover2.state = state2;
+  void setMovers(int32_t state1, int32_t state2) {
+    movers[0].state = state1;
+    movers[1].state = state2;
   }
+  void reseed(uint32_t seed) { seedRandom(random, seed); }
   // The drops that one call names.
-  static FrameDrops dropsOfOneCall() {
+  FrameDrops dropsOfOneCall() {
     FrameDrops drops = {};
-    updateRain(drops);
+    updateRain(rainState, movers, random, drops);
     return drops;
   }
   // How many numbers one call drew: the generator is compared with a copy
   // stepped on by hand.
-  static int drawsOfOneCall(uint32_t seed) {
-    seedRandom(seed);
+  int drawsOfOneCall(uint32_t seed) {
+    seedRandom(random, seed);
     dropsOfOneCall();
-    int32_t after = nextRandom();
+    int32_t after = nextRandom(random);
     for (int draws = 0; draws < 8; ++draws) {
-      seedRandom(seed);
-      for (int i = 0; i < draws; ++i) nextRandom();
-      if (nextRandom() == after) return draws;
+      Random byHand;
+      seedRandom(byHand, seed);
+      for (int i = 0; i < draws; ++i) nextRandom(byHand);
+      if (nextRandom(byHand) == after) return draws;
     }
     return -1;
   }
+
+  RainState rainState = {0, 0};
+  Mover movers[2] = {};
+  Random random;
 };
 
 }  // namespace
 
 TEST_F(RainTest, FirstSpellIsDryFor999CallsThenANewModeIsDrawn) {
-  seedRandom(99);
+  reseed(99);
   for (int call = 1; call <= 999; ++call) ASSERT_EQ(dropsOfOneCall().count, 0) << "call " << call;
   EXPECT_EQ(rainState.counter, 999);
-  seedRandom(99);  // its first draw, 361, gives mode 361 % 6 = 1
+  reseed(99);  // its first draw, 361, gives mode 361 % 6 = 1
   dropsOfOneCall();
   EXPECT_EQ(rainState.counter, 0);
   EXPECT_EQ(rainState.mode, 1);
@@ -61,7 +64,7 @@ TEST_F(RainTest, SpellEndDrawsEveryModeWithOneDrawAndNoDryTurnBesideIt) {
   for (const Case& c : cases) {
     rainState = {999, 0};
     setMovers(0, 0);
-    seedRandom(c.seed);
+    reseed(c.seed);
     dropsOfOneCall();
     EXPECT_EQ(rainState.mode, c.mode) << "seed " << c.seed;
     EXPECT_EQ(rainState.counter, 0) << "seed " << c.seed;
@@ -86,7 +89,7 @@ TEST_F(RainTest, DrawsPerCallByMode) {
       ASSERT_TRUE(draws == c.minDraws || draws == c.maxDraws) << "mode " << c.mode << " drew " << draws;
       // Three draws exactly when a drop fell.
       rainState = {10, c.mode};
-      seedRandom(seed);
+      reseed(seed);
       ASSERT_EQ(dropsOfOneCall().count, draws == 3 || c.mode == 4 ? 1 : 0) << "mode " << c.mode;
     }
   }
@@ -119,7 +122,7 @@ TEST_F(RainTest, ADropFallsByTheModesChanceAtTheDrawnRowThenColumn) {
   };
   for (const Case& c : cases) {
     rainState = {10, c.mode};
-    seedRandom(c.seed);
+    reseed(c.seed);
     FrameDrops drops = dropsOfOneCall();
     ASSERT_EQ(drops.count, c.falls ? 1 : 0) << "mode " << c.mode << " seed " << c.seed;
     if (!c.falls) continue;
@@ -133,7 +136,7 @@ TEST_F(RainTest, ADropFallsByTheModesChanceAtTheDrawnRowThenColumn) {
 
 TEST_F(RainTest, DownpourLasts400CallsAndDropsEveryCall) {
   rainState = {0, 4};
-  seedRandom(7);
+  reseed(7);
   for (int call = 1; call <= 399; ++call) {
     ASSERT_EQ(dropsOfOneCall().count, 1) << "call " << call;
     ASSERT_EQ(rainState.mode, 4);
@@ -154,7 +157,7 @@ TEST_F(RainTest, DrySpellTurnsToRainOnlyWhenBothMoversRest) {
   for (const Case& c : cases) {
     rainState = {c.counter, c.mode};
     setMovers(c.state1, c.state2);
-    seedRandom(31);
+    reseed(31);
     dropsOfOneCall();
     if (c.turns) {
       EXPECT_EQ(rainState.mode, 2) << "mode " << c.mode << " counter " << c.counter;

@@ -7,9 +7,9 @@
 
 TEST(Random, FollowsTheLinearCongruenceFromTheStartState) {
   // State 1 before any seeding; the well-known first values of this congruence.
-  seedRandom(1);
+  Random random;
   const int32_t expected[] = {41, 18467, 6334, 26500, 19169, 15724, 11478, 29358};
-  for (int32_t value : expected) EXPECT_EQ(nextRandom(), value);
+  for (int32_t value : expected) EXPECT_EQ(nextRandom(random), value);
 }
 
 TEST(Random, SeedingSetsTheWholeState) {
@@ -23,16 +23,18 @@ TEST(Random, SeedingSetsTheWholeState) {
                {0x7FFFFFFFu, {35, 29739, 3374, 11141, 31308}},
                {0xFFFFFFFFu, {35, 29739, 3374, 11141, 31308}}};
   for (const Case& c : cases) {
-    seedRandom(c.seed);
-    for (int32_t value : c.values) EXPECT_EQ(nextRandom(), value) << "seed " << c.seed;
+    Random random;
+    seedRandom(random, c.seed);
+    for (int32_t value : c.values) EXPECT_EQ(nextRandom(random), value) << "seed " << c.seed;
   }
 }
 
 TEST(Random, EveryValueLiesFrom0To32767AndBothEndsOccur) {
-  seedRandom(1700000000);
+  Random random;
+  seedRandom(random, 1700000000);
   int32_t lowest = 32767, highest = 0;
   for (int i = 0; i < 1 << 20; ++i) {
-    int32_t value = nextRandom();
+    int32_t value = nextRandom(random);
     ASSERT_GE(value, 0);
     ASSERT_LE(value, 32767);
     lowest = std::min(lowest, value);

@@ -8,29 +8,13 @@
 #include <string>
 #include <vector>
 
-#include "render/pictures.h"
-#include "settings/settings.h"
-#include "sim/field.h"
-#include "sim/movers.h"
-#include "sim/rain.h"
-#include "sim/random.h"
-
 namespace fs = std::filesystem;
 
 namespace {
 
-// A run's program-wide state starts zeroed with the process; tests that run
-// several times in one process put it back first.
-void resetState() {
-  resetRunState();
-  saverSettings = {1, 0};
-  runBackground = BackgroundChoice::fromSettingsFile;
-}
-
 class SaverStepsTest : public testing::Test {
  protected:
   void SetUp() override {
-    resetState();
     // A parameterised test's name holds a '/', which must not make a subfolder.
     std::string name = testing::UnitTest::GetInstance()->current_test_info()->name();
     std::replace(name.begin(), name.end(), '/', '-');
@@ -38,23 +22,22 @@ class SaverStepsTest : public testing::Test {
     fs::remove_all(directory);
     fs::create_directories(directory);
   }
-  void TearDown() override {
-    tearDownSaverRun();
-    fs::remove_all(directory);
-    resetState();
-  }
+  void TearDown() override { fs::remove_all(directory); }
   void writeSettings(std::vector<char> bytes) {
     std::ofstream(directory / "kelvo.ini", std::ios::binary)
         .write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
   }
-  bool setUp(uint32_t now) { return setUpSaverRun(directory.string().c_str(), now); }
-
+  // A run as the saver sets it up: the settings file, the command line's
+  // choice laid over it, the built-in pictures.
+  SaverRun start(uint32_t now, BackgroundChoice choice = BackgroundChoice::fromSettingsFile) {
+    SaverSettings settings = applyBackgroundChoice(loadSettings(directory.string().c_str(), now), choice);
+    // Empty only without the memory, which ends the test.
+    return setUpSaverRun(now, settings, RunPictures{}, nullptr, chooseFrameKernels()).value();
+  }
   std::vector<Pixel> runFrames(uint32_t now, int frames) {
-    resetState();
-    tearDownSaverRun();
-    EXPECT_TRUE(setUp(now));
-    for (int i = 0; i < frames; ++i) computeFrame();
-    return std::vector<Pixel>(frameBuffer->pixel, frameBuffer->pixel + kCellCount);
+    SaverRun run = start(now);
+    for (int i = 0; i < frames; ++i) computeFrame(run);
+    return std::vector<Pixel>(run.frame->pixel, run.frame->pixel + kCellCount);
   }
 
   fs::path directory;
@@ -63,21 +46,24 @@ class SaverStepsTest : public testing::Test {
 }  // namespace
 
 TEST_F(SaverStepsTest, DrawsBeforeTheFirstFrameComeInTheRunsOrder) {
-  ASSERT_TRUE(setUp(1234567));
+  SaverRun run = start(1234567);
   // One draw for the picture after the first seeding; after the reseed one
   // for each mover with one between them.
-  seedRandom(1234567);
-  int32_t pictureDraw = nextRandom();
-  EXPECT_EQ(saverSettings.pictureIndex, pictureDraw % 3);
-  seedRandom(1234567);
-  int32_t first = nextRandom();
-  nextRandom();
-  int32_t second = nextRandom();
-  EXPECT_EQ(mover1.duration, first % 2000 + 2000);
-  EXPECT_EQ(mover2.duration, second % 2000 + 2000);
+  Random expected;
+  seedRandom(expected, 1234567);
+  int32_t pictureDraw = nextRandom(expected);
+  EXPECT_EQ(run.settings.pictureIndex, pictureDraw % 3);
+  seedRandom(expected, 1234567);
+  int32_t first = nextRandom(expected);
+  nextRandom(expected);
+  int32_t second = nextRandom(expected);
+  EXPECT_EQ(run.movers[0].duration, first % 2000 + 2000);
+  EXPECT_EQ(run.movers[1].duration, second % 2000 + 2000);
+  EXPECT_EQ(nextRandom(run.random), nextRandom(expected));
   // Nothing computed yet: a flat surface and a black frame.
-  EXPECT_TRUE(std::all_of(fields.current->cell, fields.current->cell + kCellCount, [](int32_t h) { return h == 0; }));
-  EXPECT_TRUE(std::all_of(frameBuffer->pixel, frameBuffer->pixel + kCellCount, [](Pixel p) { return p == 0; }));
+  const HeightField& heights = *run.fields.current;
+  EXPECT_TRUE(std::all_of(heights.cell, heights.cell + kCellCount, [](int32_t h) { return h == 0; }));
+  EXPECT_TRUE(std::all_of(run.frame->pixel, run.frame->pixel + kCellCount, [](Pixel p) { return p == 0; }));
 }
 
 TEST_F(SaverStepsTest, SamePicturesSeedAndSettingsGiveTheSameFrames) {
@@ -93,11 +79,11 @@ TEST_F(SaverStepsTest, SamePicturesSeedAndSettingsGiveTheSameFrames) {
 
 TEST_F(SaverStepsTest, EveryFrameKeepsItsBlackBorder) {
   writeSettings({1, 1});
-  ASSERT_TRUE(setUp(77));
+  SaverRun run = start(77);
   for (int frame = 1; frame <= 1200; ++frame) {
-    computeFrame();
+    computeFrame(run);
     if (frame % 100 != 0) continue;
-    const Pixel* p = frameBuffer->pixel;
+    const Pixel* p = run.frame->pixel;
     for (int x = 0; x < kWidth; ++x) ASSERT_EQ(p[x] | p[(kHeight - 1) * kWidth + x], 0u) << "frame " << frame;
     for (int y = 0; y < kHeight; ++y) ASSERT_EQ(p[y * kWidth] | p[y * kWidth + kWidth - 1], 0u) << "frame " << frame;
   }
@@ -105,31 +91,34 @@ TEST_F(SaverStepsTest, EveryFrameKeepsItsBlackBorder) {
 
 TEST_F(SaverStepsTest, PictureIndexOutsideTheThreeShowsTheSameDarkSurfaceEveryRun) {
   writeSettings({1, 7});
-  std::vector<Pixel> first = runFrames(5, 50);
-  EXPECT_TRUE(std::all_of(backgroundImage->pixel, backgroundImage->pixel + kCellCount, [](Pixel p) { return p == 0; }));
+  SaverRun run = start(5);
+  for (int i = 0; i < 50; ++i) computeFrame(run);
+  const Pixel* background = run.background->pixel;
+  EXPECT_TRUE(std::all_of(background, background + kCellCount, [](Pixel p) { return p == 0; }));
   // Only the light shows: every pixel is a grey.
+  std::vector<Pixel> first(run.frame->pixel, run.frame->pixel + kCellCount);
   for (Pixel p : first) ASSERT_TRUE(((p >> 16) & 0xFF) == (p & 0xFF) && ((p >> 8) & 0xFF) == (p & 0xFF));
   EXPECT_EQ(first, runFrames(5, 50));
 }
 
 TEST_F(SaverStepsTest, CycleModeFadesEveryFrameAndShowsPictureTwoAtFrame256) {
   writeSettings({2});
-  ASSERT_TRUE(setUp(9));
-  computeFrame();
+  SaverRun run = start(9);
+  computeFrame(run);
   // The first frame shows picture 0 moved one 256th towards picture 2.
   std::vector<Pixel> expected(kCellCount);
-  blendPixels(expected.data(), builtInPictures[0], builtInPictures[2], 1, 0, kCellCount);
-  EXPECT_TRUE(std::equal(expected.begin(), expected.end(), backgroundImage->pixel));
-  for (int frame = 2; frame <= 256; ++frame) computeFrame();
-  for (int i = 0; i < kCellCount; ++i) ASSERT_EQ(backgroundImage->pixel[i], builtInPictures[2][i] & 0x00FFFFFFu) << i;
+  blendPixels(expected.data(), builtInPicture(0), builtInPicture(2), 1, 0, kCellCount);
+  EXPECT_TRUE(std::equal(expected.begin(), expected.end(), run.background->pixel));
+  for (int frame = 2; frame <= 256; ++frame) computeFrame(run);
+  for (int i = 0; i < kCellCount; ++i) ASSERT_EQ(run.background->pixel[i], builtInPicture(2)[i] & 0x00FFFFFFu) << i;
 }
 
 TEST_F(SaverStepsTest, SinglePictureModeLeavesTheBackgroundAlone) {
   writeSettings({1, 0});
-  ASSERT_TRUE(setUp(11));
-  EXPECT_TRUE(std::equal(backgroundImage->pixel, backgroundImage->pixel + kCellCount, builtInPictures[0]));
-  for (int frame = 1; frame <= 300; ++frame) computeFrame();
-  EXPECT_TRUE(std::equal(backgroundImage->pixel, backgroundImage->pixel + kCellCount, builtInPictures[0]));
+  SaverRun run = start(11);
+  EXPECT_TRUE(std::equal(run.background->pixel, run.background->pixel + kCellCount, builtInPicture(0)));
+  for (int frame = 1; frame <= 300; ++frame) computeFrame(run);
+  EXPECT_TRUE(std::equal(run.background->pixel, run.background->pixel + kCellCount, builtInPicture(0)));
 }
 
 struct RunBackgroundCase {
@@ -141,22 +130,21 @@ struct RunBackgroundCase {
 
 class RunBackgroundTest : public SaverStepsTest, public testing::WithParamInterface<RunBackgroundCase> {
  protected:
-  struct Run {
+  struct Outcome {
     SaverSettings settings;
     std::vector<Pixel> background, frame;
     int32_t nextDraw;
   };
   // A run of a few frames. Both runs compared take the generator's next
   // value after the set-up, so their frames stay comparable.
-  Run run(BackgroundChoice choice) {
-    resetState();
-    tearDownSaverRun();
-    runBackground = choice;
-    EXPECT_TRUE(setUp(31337));
-    Run result{saverSettings, std::vector<Pixel>(backgroundImage->pixel, backgroundImage->pixel + kCellCount), {}, 0};
-    result.nextDraw = nextRandom();
-    for (int i = 0; i < 20; ++i) computeFrame();
-    result.frame.assign(frameBuffer->pixel, frameBuffer->pixel + kCellCount);
+  Outcome run(BackgroundChoice choice) {
+    SaverRun run = start(31337, choice);
+    Outcome result{run.settings,
+                   std::vector<Pixel>(run.background->pixel, run.background->pixel + kCellCount),
+                   {},
+                   nextRandom(run.random)};
+    for (int i = 0; i < 20; ++i) computeFrame(run);
+    result.frame.assign(run.frame->pixel, run.frame->pixel + kCellCount);
     return result;
   }
 };
@@ -164,11 +152,11 @@ class RunBackgroundTest : public SaverStepsTest, public testing::WithParamInterf
 TEST_P(RunBackgroundTest, RunsAsAFileHoldingTheChoiceAndLeavesTheFileAlone) {
   const RunBackgroundCase& c = GetParam();
   writeSettings(c.fileHoldingIt);
-  Run expected = run(BackgroundChoice::fromSettingsFile);
+  Outcome expected = run(BackgroundChoice::fromSettingsFile);
   for (const std::vector<char>& stored : {std::vector<char>{}, c.otherFile}) {
     fs::remove(directory / "kelvo.ini");
     if (!stored.empty()) writeSettings(stored);
-    Run overridden = run(c.choice);
+    Outcome overridden = run(c.choice);
     EXPECT_EQ(overridden.settings.displayMode, expected.settings.displayMode);
     if (expected.settings.displayMode == 1) {
       EXPECT_EQ(overridden.settings.pictureIndex, expected.settings.pictureIndex);

@@ -15,9 +15,11 @@ namespace {
 
 constexpr uint32_t kNow = 1700000000;
 
+// The first draw of a generator seeded with the time.
 int32_t defaultPictureIndex() {
-  seedRandom(kNow);
-  return nextRandom() % 3;
+  Random random;
+  seedRandom(random, kNow);
+  return nextRandom(random) % 3;
 }
 
 class SettingsTest : public testing::Test {
@@ -28,7 +30,6 @@ class SettingsTest : public testing::Test {
                  ::testing::UnitTest::GetInstance()->current_test_info()->name());
     fs::remove_all(directory);
     fs::create_directories(directory);
-    saverSettings = {1, 0};
   }
   void TearDown() override { fs::remove_all(directory); }
 
@@ -44,7 +45,8 @@ class SettingsTest : public testing::Test {
     std::ifstream in(file(), std::ios::binary);
     return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), {});
   }
-  void load() const { loadSettings(directory.string().c_str(), kNow); }
+  SaverSettings load() const { return loadSettings(directory.string().c_str(), kNow); }
+  bool save(SaverSettings settings) const { return saveSettings(directory.string().c_str(), settings); }
 
   fs::path directory;
 };
@@ -61,41 +63,35 @@ TEST_F(SettingsTest, EveryFileOfUpToTwoBytes) {
   }
   for (const std::vector<uint8_t>& bytes : files) {
     writeFile(bytes);
-    saverSettings = {1, 0};
-    load();
+    SaverSettings loaded = load();
     SaverSettings expected = {1, randomIndex};  // an empty file or an unknown first byte is ignored
     if (!bytes.empty() && bytes[0] == 1) expected = {1, bytes.size() > 1 ? bytes[1] : uint8_t{255}};
     if (!bytes.empty() && bytes[0] == 2) expected = {2, randomIndex};
-    ASSERT_EQ(saverSettings.displayMode, expected.displayMode) << testing::PrintToString(bytes);
-    ASSERT_EQ(saverSettings.pictureIndex, expected.pictureIndex) << testing::PrintToString(bytes);
+    ASSERT_EQ(loaded.displayMode, expected.displayMode) << testing::PrintToString(bytes);
+    ASSERT_EQ(loaded.pictureIndex, expected.pictureIndex) << testing::PrintToString(bytes);
   }
 }
 
 TEST_F(SettingsTest, BytesBeyondTheRecordAreNotRead) {
   writeFile({2, 1, 9, 9});
-  load();
-  EXPECT_EQ(saverSettings.displayMode, 2);
-  EXPECT_EQ(saverSettings.pictureIndex, defaultPictureIndex());
+  EXPECT_EQ(load().displayMode, 2);
+  EXPECT_EQ(load().pictureIndex, defaultPictureIndex());
   writeFile({1, 2, 7});
-  load();
-  EXPECT_EQ(saverSettings.displayMode, 1);
-  EXPECT_EQ(saverSettings.pictureIndex, 2);
+  EXPECT_EQ(load().displayMode, 1);
+  EXPECT_EQ(load().pictureIndex, 2);
 }
 
-TEST_F(SettingsTest, MissingFileKeepsTheModeAndDrawsThePicture) {
-  for (uint8_t mode : {uint8_t{1}, uint8_t{2}}) {
-    saverSettings = {mode, 9};
-    load();
-    EXPECT_EQ(saverSettings.displayMode, mode);
-    EXPECT_EQ(saverSettings.pictureIndex, defaultPictureIndex());
+TEST_F(SettingsTest, MissingFileGivesOnePictureDrawnFromTheTime) {
+  // The draw is the first after seeding with the time: each time differs.
+  struct Case {
+    uint32_t now;
+    uint8_t index;
+  } cases[] = {{kNow, static_cast<uint8_t>(defaultPictureIndex())}, {1, 2}, {3, 0}, {7, 1}};
+  for (const Case& c : cases) {
+    SaverSettings loaded = loadSettings(directory.string().c_str(), c.now);
+    EXPECT_EQ(loaded.displayMode, 1) << c.now;
+    EXPECT_EQ(loaded.pictureIndex, c.index) << c.now;
   }
-  // The draw is the first after seeding with the time, whatever follows.
-  load();
-  seedRandom(kNow);
-  nextRandom();
-  int32_t expectedNext = nextRandom();
-  load();
-  EXPECT_EQ(nextRandom(), expectedNext);
 }
 
 TEST_F(SettingsTest, SaveWritesExactlyTheRecord) {
@@ -105,8 +101,7 @@ TEST_F(SettingsTest, SaveWritesExactlyTheRecord) {
   } cases[] = {{{1, 0}, {1, 0}}, {{1, 1}, {1, 1}}, {{1, 2}, {1, 2}}, {{1, 7}, {1, 7}}, {{2, 0}, {2}}, {{2, 2}, {2}}};
   for (const Case& c : cases) {
     writeFile({1, 2, 3, 4});  // a longer old file is replaced, not overwritten in place
-    saverSettings = c.settings;
-    ASSERT_TRUE(saveSettings(directory.string().c_str()));
+    ASSERT_TRUE(save(c.settings));
     EXPECT_EQ(readFile(), c.bytes);
     EXPECT_FALSE(fs::exists(directory / "kelvo.ini.new"));
   }
@@ -114,13 +109,11 @@ TEST_F(SettingsTest, SaveWritesExactlyTheRecord) {
 
 TEST_F(SettingsTest, WhatWasSavedLoadsBack) {
   for (SaverSettings settings : {SaverSettings{1, 0}, SaverSettings{1, 1}, SaverSettings{1, 2}, SaverSettings{2, 1}}) {
-    saverSettings = settings;
-    ASSERT_TRUE(saveSettings(directory.string().c_str()));
-    saverSettings = {1, 0};
-    load();
-    EXPECT_EQ(saverSettings.displayMode, settings.displayMode);
+    ASSERT_TRUE(save(settings));
+    SaverSettings loaded = load();
+    EXPECT_EQ(loaded.displayMode, settings.displayMode);
     if (settings.displayMode == 1) {
-      EXPECT_EQ(saverSettings.pictureIndex, settings.pictureIndex);
+      EXPECT_EQ(loaded.pictureIndex, settings.pictureIndex);
     }
   }
 }
@@ -129,21 +122,20 @@ TEST_F(SettingsTest, FailedSaveReportsAndKeepsTheEarlierChoice) {
   writeFile({1, 2});
   // The new file cannot be created beside the old one.
   fs::create_directory(directory / "kelvo.ini.new");
-  saverSettings = {2, 0};
-  EXPECT_FALSE(saveSettings(directory.string().c_str()));
+  EXPECT_FALSE(save({2, 0}));
   EXPECT_EQ(readFile(), (std::vector<uint8_t>{1, 2}));
   fs::remove(directory / "kelvo.ini.new");
 
   // The new file is written but cannot take the old one's place.
   fs::remove(file());
   fs::create_directories(file() / "occupied");
-  EXPECT_FALSE(saveSettings(directory.string().c_str()));
+  EXPECT_FALSE(save({2, 0}));
   EXPECT_TRUE(fs::is_directory(file()));
   EXPECT_FALSE(fs::exists(directory / "kelvo.ini.new"));
 
   // No such directory.
-  EXPECT_FALSE(saveSettings((directory / "missing").string().c_str()));
-  EXPECT_FALSE(saveSettings(nullptr));
+  EXPECT_FALSE(saveSettings((directory / "missing").string().c_str(), {2, 0}));
+  EXPECT_FALSE(saveSettings(nullptr, {2, 0}));
 }
 
 TEST_F(SettingsTest, PathMustFitIn260Bytes) {
@@ -157,11 +149,10 @@ TEST_F(SettingsTest, PathMustFitIn260Bytes) {
   EXPECT_FALSE(buildSettingsPath(nullptr, path));
 
   // A directory too long is a file that cannot be opened: defaults on load, failure on save.
-  saverSettings = {2, 9};
-  loadSettings(tooLong.c_str(), kNow);
-  EXPECT_EQ(saverSettings.displayMode, 2);
-  EXPECT_EQ(saverSettings.pictureIndex, defaultPictureIndex());
-  EXPECT_FALSE(saveSettings(tooLong.c_str()));
+  SaverSettings loaded = loadSettings(tooLong.c_str(), kNow);
+  EXPECT_EQ(loaded.displayMode, 1);
+  EXPECT_EQ(loaded.pictureIndex, defaultPictureIndex());
+  EXPECT_FALSE(saveSettings(tooLong.c_str(), {2, 0}));
 }
 
 TEST_F(SettingsTest, SeparatorIsAppendedAsItIs) {

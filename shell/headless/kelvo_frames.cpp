@@ -16,7 +16,6 @@
 #include "shell/headless/image_files.h"
 #include "shell/saver_steps.h"
 #include "shell/settings_directory.h"
-#include "sim/field.h"
 
 #if KELVO_HAVE_USER_PICTURE
 #include "shell/user_picture/user_picture.h"
@@ -189,7 +188,7 @@ bool writeFile(const std::string& path, const void* data, size_t size) {
   return std::fclose(file) == 0 && written;
 }
 
-void writeOutputs(const Options& options) {
+void writeOutputs(const Options& options, const SaverRun& run) {
   bool ok = true;
   auto report = [&](const std::string& path, bool written) {
     if (written) return;
@@ -197,16 +196,16 @@ void writeOutputs(const Options& options) {
     ok = false;
   };
   if (!options.rawFramePath.empty())
-    report(options.rawFramePath, writeFile(options.rawFramePath, frameBuffer, kFrameBytes));
+    report(options.rawFramePath, writeFile(options.rawFramePath, run.frame->pixel, kFrameBytes));
   if (!options.rawHeightsPath.empty()) {
     std::vector<unsigned char> bytes(kCellCount * 4);
     for (int i = 0; i < kCellCount; ++i) {
-      uint32_t height = static_cast<uint32_t>(fields.current->cell[i]);
+      uint32_t height = static_cast<uint32_t>(run.fields.current->cell[i]);
       for (int k = 0; k < 4; ++k) bytes[i * 4 + k] = static_cast<unsigned char>(height >> (8 * k));
     }
     report(options.rawHeightsPath, writeFile(options.rawHeightsPath, bytes.data(), bytes.size()));
   }
-  if (!options.pngPath.empty()) report(options.pngPath, writePng(options.pngPath.c_str(), frameBuffer->pixel));
+  if (!options.pngPath.empty()) report(options.pngPath, writePng(options.pngPath.c_str(), run.frame->pixel));
   if (!ok) std::exit(1);
 }
 
@@ -229,12 +228,14 @@ int main(int argc, char** argv) {
   Options options = parseOptions(argc, argv);
 
   // Every input is read before anything is written or computed.
+  RunPictures pictures;
   std::vector<Pixel> replacements[kPictureCount];
   for (int i = 0; i < kPictureCount; ++i) {
     if (options.pictureFiles[i].empty()) continue;
     replacements[i] = readPictureFile(options.pictureFiles[i]);
-    builtInPictures[i] = replacements[i].data();
+    pictures.picture[i] = replacements[i].data();
   }
+  const Pixel* userPicture = nullptr;
 #if KELVO_HAVE_USER_PICTURE
   // An image that cannot be used is said and passed over: the run shows the
   // built-in choice, as the saver's does.
@@ -246,7 +247,7 @@ int main(int argc, char** argv) {
 #endif
 
   if (options.exportPicture >= 0) {
-    if (!writePng(options.exportPath.c_str(), builtInPictures[options.exportPicture])) {
+    if (!writePng(options.exportPath.c_str(), pictures.picture[options.exportPicture])) {
       std::fprintf(stderr, "kelvo-frames: cannot write '%s'\n", options.exportPath.c_str());
       return 1;
     }
@@ -259,24 +260,25 @@ int main(int argc, char** argv) {
   Y4mWriter y4m;
   if (video != nullptr) writeY4mHeader(video);
 
-  if (!setUpSaverRun(settingsDirectory.empty() ? nullptr : settingsDirectory.c_str(), seed)) {
+  SaverSettings settings = loadSettings(settingsDirectory.empty() ? nullptr : settingsDirectory.c_str(), seed);
+  std::optional<SaverRun> run = setUpSaverRun(seed, settings, pictures, userPicture, chooseFrameKernels());
+  if (!run) {
     std::fprintf(stderr, "kelvo-frames: out of memory\n");
     return 1;
   }
   for (uint64_t frame = 1; frame <= options.frames; ++frame) {
-    computeFrame();
+    computeFrame(*run);
     if (options.crc) {
-      uLong crc = crc32(0L, reinterpret_cast<const Bytef*>(frameBuffer->pixel), kFrameBytes);
+      uLong crc = crc32(0L, reinterpret_cast<const Bytef*>(run->frame->pixel), kFrameBytes);
       std::printf("%" PRIu64 " %08lx\n", frame, static_cast<unsigned long>(crc));
     }
-    if (video != nullptr) y4m.writeFrame(video, frameBuffer->pixel);
+    if (video != nullptr) y4m.writeFrame(video, run->frame->pixel);
   }
   if (video != nullptr && (std::fflush(video) != 0 || std::ferror(video))) {
     std::fprintf(stderr, "kelvo-frames: cannot write the video stream\n");
     return 1;
   }
   if (video != nullptr && video != stdout) std::fclose(video);
-  writeOutputs(options);
-  tearDownSaverRun();
+  writeOutputs(options, *run);
   return 0;
 }

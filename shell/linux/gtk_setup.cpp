@@ -1,24 +1,20 @@
-// The setup's side of the Linux port on GTK 3: the invisible owner, the
-// picture-choice dialog with the controls and ids of the Windows dialog, and
-// the message boxes.
+#include "shell/linux/gtk_setup.h"
+
 #include <gtk/gtk.h>
 
 #include <cstdio>
 
-#include "shell/linux/linux_platform.h"
 #include "shell/shell.h"
 
 namespace {
-
-bool toolkitReady;
-
-PlatformWindow ownerWindow;
 
 // The radio buttons by id, 1003 to 1031.
 constexpr int kFirstRadio = kIdKelvo;
 constexpr int kRadioCount = kIdLastDot - kIdKelvo + 1;
 
-struct SetupDialog {
+}  // namespace
+
+struct GtkSetup::Dialog {
   PlatformWindow handle;
   GtkWidget* window;
   GtkWidget* radios[kRadioCount];
@@ -29,7 +25,9 @@ struct SetupDialog {
   bool ended;
 };
 
-SetupDialog dialog;
+namespace {
+
+using Dialog = GtkSetup::Dialog;
 
 // The NORVA lettering: where each dot stands, in pixels from the top left
 // of the lettering, ids rising from N to A. Dots are about 15 pixels across
@@ -46,62 +44,68 @@ constexpr DotPosition kDots[kIdLastDot - kIdFirstDot + 1] = {
     {312, 0}, {300, 24}, {324, 24}, {289, 48}, {335, 48},            // A
 };
 
-bool startToolkit() {
-  if (!toolkitReady) toolkitReady = gtk_init_check(nullptr, nullptr);
-  return toolkitReady;
-}
+// Each control carries its id; the callbacks get the dialog.
+constexpr const char* kControlId = "kelvo-control-id";
 
-void sendCommand(int id, int notification) {
+int controlId(gpointer control) { return GPOINTER_TO_INT(g_object_get_data(G_OBJECT(control), kControlId)); }
+
+void sendCommand(Dialog& dialog, int id, int notification) {
   MessageParam wParam = static_cast<MessageParam>(id) | (static_cast<MessageParam>(notification) << 16);
-  dialog.handle.proc(&dialog.handle, kWmCommand, wParam, 0);
+  dialog.handle.handler->handleMessage(&dialog.handle, kWmCommand, wParam, 0);
 }
 
-void onButtonClicked(GtkButton*, gpointer id) { sendCommand(GPOINTER_TO_INT(id), 0); }
+void onButtonClicked(GtkButton* button, gpointer dialog) {
+  sendCommand(*static_cast<Dialog*>(dialog), controlId(button), 0);
+}
 
-void onRadioClicked(GtkButton* button, gpointer id) {
+void onRadioClicked(GtkButton* button, gpointer data) {
+  Dialog& dialog = *static_cast<Dialog*>(data);
   // GTK also reports the button that a click unchecks, and the changes the
   // dialog makes itself; a click is the button that ends up checked.
   if (dialog.settingChecks || !gtk_toggle_button_get_active(GTK_TOGGLE_BUTTON(button))) return;
-  sendCommand(GPOINTER_TO_INT(id), 0);
+  sendCommand(dialog, controlId(button), 0);
 }
 
-gboolean onKeyPress(GtkWidget*, GdkEventKey* event, gpointer) {
+gboolean onKeyPress(GtkWidget*, GdkEventKey* event, gpointer dialog) {
   if (event->keyval != GDK_KEY_Escape) return FALSE;
-  sendCommand(kIdCancel, 0);
+  sendCommand(*static_cast<Dialog*>(dialog), kIdCancel, 0);
   return TRUE;
 }
 
-gboolean onDeleteEvent(GtkWidget*, GdkEvent*, gpointer) {
+gboolean onDeleteEvent(GtkWidget*, GdkEvent*, gpointer dialog) {
   // The close box is Cancel; the dialog goes only when the procedure ends it.
-  sendCommand(kIdCancel, 0);
+  sendCommand(*static_cast<Dialog*>(dialog), kIdCancel, 0);
   return TRUE;
 }
 
-void releaseDialog(PlatformWindow*) {
+void releaseDialog(void* data) {
+  Dialog& dialog = *static_cast<Dialog*>(data);
   if (dialog.window != nullptr) gtk_widget_destroy(dialog.window);
   dialog.window = nullptr;
   dialog.noneChecked = nullptr;
   for (GtkWidget*& radio : dialog.radios) radio = nullptr;
 }
 
-GtkWidget* addRadio(GSList*& group, const char* label, int id) {
+GtkWidget* addRadio(Dialog& dialog, GSList*& group, const char* label, int id) {
   GtkWidget* radio = label != nullptr ? gtk_radio_button_new_with_label(group, label) : gtk_radio_button_new(group);
   group = gtk_radio_button_get_group(GTK_RADIO_BUTTON(radio));
   // As in the Windows dialog only the push buttons take the focus by Tab.
   gtk_widget_set_can_focus(radio, FALSE);
-  g_signal_connect(radio, "clicked", G_CALLBACK(onRadioClicked), GINT_TO_POINTER(id));
+  g_object_set_data(G_OBJECT(radio), kControlId, GINT_TO_POINTER(id));
+  g_signal_connect(radio, "clicked", G_CALLBACK(onRadioClicked), &dialog);
   dialog.radios[id - kFirstRadio] = radio;
   return radio;
 }
 
-GtkWidget* addPushButton(GtkWidget* box, const char* label, int id) {
+GtkWidget* addPushButton(Dialog& dialog, GtkWidget* box, const char* label, int id) {
   GtkWidget* button = gtk_button_new_with_label(label);
-  g_signal_connect(button, "clicked", G_CALLBACK(onButtonClicked), GINT_TO_POINTER(id));
+  g_object_set_data(G_OBJECT(button), kControlId, GINT_TO_POINTER(id));
+  g_signal_connect(button, "clicked", G_CALLBACK(onButtonClicked), &dialog);
   gtk_box_pack_start(GTK_BOX(box), button, FALSE, FALSE, 0);
   return button;
 }
 
-void buildDialog() {
+void buildDialog(Dialog& dialog) {
   dialog.window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
   GtkWindow* window = GTK_WINDOW(dialog.window);
   gtk_window_set_title(window, "Kelvo Setup");
@@ -109,8 +113,8 @@ void buildDialog() {
   gtk_window_set_type_hint(window, GDK_WINDOW_TYPE_HINT_DIALOG);
   gtk_window_move(window, 0, 0);
   gtk_container_set_border_width(GTK_CONTAINER(window), 10);
-  g_signal_connect(dialog.window, "key-press-event", G_CALLBACK(onKeyPress), nullptr);
-  g_signal_connect(dialog.window, "delete-event", G_CALLBACK(onDeleteEvent), nullptr);
+  g_signal_connect(dialog.window, "key-press-event", G_CALLBACK(onKeyPress), &dialog);
+  g_signal_connect(dialog.window, "delete-event", G_CALLBACK(onDeleteEvent), &dialog);
 
   GtkWidget* columns = gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 10);
   gtk_container_add(GTK_CONTAINER(window), columns);
@@ -126,7 +130,7 @@ void buildDialog() {
   gtk_container_set_border_width(GTK_CONTAINER(pictureRow), 6);
   const char* labels[] = {"Kelvo", "Checkers", "Norva Logo", "Cycle Images"};
   for (int i = 0; i < 4; ++i)
-    gtk_box_pack_start(GTK_BOX(pictureRow), addRadio(group, labels[i], kIdKelvo + i), FALSE, FALSE, 0);
+    gtk_box_pack_start(GTK_BOX(pictureRow), addRadio(dialog, group, labels[i], kIdKelvo + i), FALSE, FALSE, 0);
   gtk_container_add(GTK_CONTAINER(pictures), pictureRow);
   gtk_box_pack_start(GTK_BOX(groups), pictures, FALSE, FALSE, 0);
 
@@ -136,7 +140,7 @@ void buildDialog() {
   gtk_widget_set_margin_top(dots, 6);
   gtk_widget_set_margin_bottom(dots, 6);
   for (int i = 0; i <= kIdLastDot - kIdFirstDot; ++i) {
-    GtkWidget* dot = addRadio(group, nullptr, kIdFirstDot + i);
+    GtkWidget* dot = addRadio(dialog, group, nullptr, kIdFirstDot + i);
     gtk_fixed_put(GTK_FIXED(dots), dot, kDots[i].x, kDots[i].y);
   }
   gtk_container_add(GTK_CONTAINER(lettering), dots);
@@ -144,9 +148,9 @@ void buildDialog() {
 
   GtkWidget* buttons = gtk_box_new(GTK_ORIENTATION_VERTICAL, 6);
   gtk_box_pack_start(GTK_BOX(columns), buttons, FALSE, FALSE, 0);
-  GtkWidget* ok = addPushButton(buttons, "OK", kIdOk);
-  addPushButton(buttons, "Cancel", kIdCancel);
-  addPushButton(buttons, "About", kIdAbout);
+  GtkWidget* ok = addPushButton(dialog, buttons, "OK", kIdOk);
+  addPushButton(dialog, buttons, "Cancel", kIdCancel);
+  addPushButton(dialog, buttons, "About", kIdAbout);
   // Enter presses OK unless another push button has the focus.
   gtk_widget_set_can_default(ok, TRUE);
   gtk_window_set_default(window, ok);
@@ -155,57 +159,71 @@ void buildDialog() {
 
 }  // namespace
 
-WindowHandle createSetupOwnerWindow(InstanceHandle, WindowProc ownerProc) {
+GtkSetup::GtkSetup() = default;
+
+GtkSetup::~GtkSetup() {
+  if (dialog != nullptr) releaseDialog(dialog.get());
+}
+
+bool GtkSetup::startToolkit() {
+  if (!toolkitReady) toolkitReady = gtk_init_check(nullptr, nullptr);
+  return toolkitReady;
+}
+
+WindowHandle GtkSetup::createOwnerWindow(MessageHandler& owner) {
   if (!startToolkit()) {
     std::fprintf(stderr, "kelvo: no display to show the setup on\n");
     return nullptr;
   }
-  ownerWindow = PlatformWindow{ownerProc, nullptr};
+  ownerWindow = PlatformWindow{&owner, nullptr, nullptr};
   return &ownerWindow;
 }
 
-bool runSetupDialog(InstanceHandle, WindowHandle, WindowProc dialogProc) {
+bool GtkSetup::runDialog(MessageHandler& handler) {
   if (!startToolkit()) return false;
-  dialog.handle = PlatformWindow{dialogProc, releaseDialog};
-  dialog.ended = false;
-  buildDialog();
-  dialogProc(&dialog.handle, kWmInitDialog, 0, 0);
-  if (dialog.ended) return true;
-  gtk_widget_show_all(dialog.window);
+  dialog = std::make_unique<Dialog>();
+  dialog->handle = PlatformWindow{&handler, releaseDialog, dialog.get()};
+  buildDialog(*dialog);
+  handler.handleMessage(&dialog->handle, kWmInitDialog, 0, 0);
+  if (dialog->ended) return true;
+  gtk_widget_show_all(dialog->window);
   // Asks for the keyboard focus: without a window manager to give it, Enter
   // and Escape would go nowhere.
-  gtk_window_present(GTK_WINDOW(dialog.window));
-  while (!dialog.ended) gtk_main_iteration();
+  gtk_window_present(GTK_WINDOW(dialog->window));
+  while (!dialog->ended) gtk_main_iteration();
   return true;
 }
 
-void endDialog(WindowHandle, MessageLong) { dialog.ended = true; }
+void GtkSetup::endDialog() {
+  if (dialog != nullptr) dialog->ended = true;
+}
 
-void setButtonCheck(WindowHandle, int controlId, bool checked) {
-  if (controlId < kFirstRadio || controlId >= kFirstRadio + kRadioCount) return;
-  GtkWidget* radio = dialog.radios[controlId - kFirstRadio];
+void GtkSetup::setButtonCheck(int controlId, bool checked) {
+  if (dialog == nullptr || controlId < kFirstRadio || controlId >= kFirstRadio + kRadioCount) return;
+  GtkWidget* radio = dialog->radios[controlId - kFirstRadio];
   if (radio == nullptr) return;
-  dialog.settingChecks = true;
+  dialog->settingChecks = true;
   if (checked) {
     gtk_toggle_button_set_active(GTK_TOGGLE_BUTTON(radio), TRUE);
   } else if (gtk_toggle_button_get_active(GTK_TOGGLE_BUTTON(radio))) {
-    gtk_toggle_button_set_active(GTK_TOGGLE_BUTTON(dialog.noneChecked), TRUE);
+    gtk_toggle_button_set_active(GTK_TOGGLE_BUTTON(dialog->noneChecked), TRUE);
   }
-  dialog.settingChecks = false;
+  dialog->settingChecks = false;
 }
 
-bool waitForSetupEvents() {
-  if (dialog.window == nullptr) return false;
+bool GtkSetup::waitForEvents() {
+  if (dialog == nullptr || dialog->window == nullptr) return false;
   gtk_main_iteration();
   return true;
 }
 
-void showMessageBox(WindowHandle owner, const char* text, const char* caption) {
+void GtkSetup::showMessageBox(WindowHandle owner, const char* text, const char* caption) {
   if (!startToolkit()) {
     std::fprintf(stderr, "kelvo: %s: %s\n", caption, text);
     return;
   }
-  GtkWindow* parent = owner == &dialog.handle && dialog.window != nullptr ? GTK_WINDOW(dialog.window) : nullptr;
+  bool ownedByDialog = dialog != nullptr && owner == &dialog->handle && dialog->window != nullptr;
+  GtkWindow* parent = ownedByDialog ? GTK_WINDOW(dialog->window) : nullptr;
   GtkWidget* box = gtk_message_dialog_new(parent, GTK_DIALOG_MODAL, GTK_MESSAGE_OTHER, GTK_BUTTONS_OK, "%s", text);
   gtk_window_set_title(GTK_WINDOW(box), caption);
   if (parent == nullptr) gtk_window_set_position(GTK_WINDOW(box), GTK_WIN_POS_CENTER);

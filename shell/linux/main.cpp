@@ -2,32 +2,13 @@
 // or MATE's saver runs in a window of theirs.
 #include <cstdio>
 #include <cstdlib>
-#include <string>
-#include <vector>
+#include <memory>
 
-#include "settings/settings.h"
 #include "shell/linux/command_line.h"
 #include "shell/linux/linux_platform.h"
+#include "shell/linux/sdl_display.h"
+#include "shell/linux/xlib_display.h"
 #include "shell/shell.h"
-#include "shell/user_picture/user_picture.h"
-
-namespace {
-
-std::string imageFile;  // --image, empty for none
-
-}  // namespace
-
-// Read only when a saver run starts: the setup and the letters that end at
-// once never touch the file.
-const uint32_t* userPictureForRun() {
-  if (imageFile.empty()) return nullptr;
-  static std::vector<Pixel> picture;
-  std::string reason;
-  if (loadUserPicture(imageFile.c_str(), picture, reason)) return picture.data();
-  // The run goes on with the built-in choice.
-  std::fprintf(stderr, "kelvo: %s\n", reason.c_str());
-  return nullptr;
-}
 
 int main(int argc, char** argv) {
   CommandLine commandLine = parseCommandLine(argc, argv, std::getenv("XSCREENSAVER_WINDOW"));
@@ -38,13 +19,14 @@ int main(int argc, char** argv) {
     case ProgramAction::hostedSaver:
     case ProgramAction::commandLetter: break;
   }
-  // Only the saver's set-up reads it; the setup dialog keeps to the file.
-  runBackground = commandLine.background;
-  imageFile = commandLine.image;
+  // Only the saver's set-up asks for them; the setup dialog keeps to the file.
+  LinuxPlatform platform(commandLine.background, commandLine.image);
   if (commandLine.action == ProgramAction::hostedSaver) {
     // The same saver run, drawn into a window that another program owns.
-    drawIntoWindow(commandLine.window);
-    return hostedRunExitStatus(runSaver(nullptr));
+    catchEndingSignals();
+    XlibDisplay display(platform.messages(), commandLine.window);
+    return display.exitStatus(runSaver(platform, display));
   }
-  return runProgram(nullptr, commandLine.windowsCommandLine.c_str());
+  SdlDisplay display(platform.messages());
+  return runProgram(platform, display, commandLine.windowsCommandLine.c_str());
 }

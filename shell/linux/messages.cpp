@@ -1,61 +1,42 @@
-// The thread's message queue: a small ring of input messages fed from SDL
-// events, and the quit request, which like Win32's is a flag taken before
-// any input still waiting.
+// The thread's message queue, and the windows that messages reach.
 #include "shell/linux/linux_platform.h"
 
-namespace {
-
-constexpr int kQueueCapacity = 64;
-WindowMessage queue[kQueueCapacity];
-int queueFirst;
-int queueCount;
-
-bool quitPosted;
-int quitExitCode;
-
-bool takeMessage(WindowMessage& message) {
-  if (quitPosted) {
-    quitPosted = false;
-    message = WindowMessage{nullptr, kWmQuit, static_cast<MessageParam>(quitExitCode), 0};
-    return true;
-  }
-  if (queueCount == 0) return false;
-  message = queue[queueFirst];
-  queueFirst = (queueFirst + 1) % kQueueCapacity;
-  queueCount -= 1;
-  return true;
-}
-
-}  // namespace
-
-void postMessage(const WindowMessage& message) {
-  if (message.message == kWmMouseMove && queueCount > 0) {
-    WindowMessage& newest = queue[(queueFirst + queueCount - 1) % kQueueCapacity];
+void MessageQueue::post(const WindowMessage& message) {
+  if (message.message == kWmMouseMove && count > 0) {
+    WindowMessage& newest = ring[(first + count - 1) % kCapacity];
     if (newest.message == kWmMouseMove) {
       newest = message;
       return;
     }
   }
-  if (queueCount == kQueueCapacity) return;
-  queue[(queueFirst + queueCount) % kQueueCapacity] = message;
-  queueCount += 1;
+  if (count == kCapacity) return;
+  ring[(first + count) % kCapacity] = message;
+  count += 1;
 }
 
-void postQuitMessage(int exitCode) {
+void MessageQueue::postQuit(int exitCode) {
   quitPosted = true;
   quitExitCode = exitCode;
 }
 
-bool peekMessage(WindowMessage& message) {
-  pumpDisplayEvents();
-  return takeMessage(message);
+bool MessageQueue::take(WindowMessage& message) {
+  if (quitPosted) {
+    quitPosted = false;
+    message = WindowMessage{nullptr, kWmQuit, static_cast<MessageParam>(quitExitCode), 0};
+    return true;
+  }
+  if (count == 0) return false;
+  message = ring[first];
+  first = (first + 1) % kCapacity;
+  count -= 1;
+  return true;
 }
 
-bool getMessage(WindowMessage& message) {
-  while (!takeMessage(message)) {
+bool waitForMessage(MessageQueue& queue, WindowMessage& message, const std::function<bool()>& waitForEvents) {
+  while (!queue.take(message)) {
     // With no source of events left, waiting would never end: treat it as
     // the quit that can no longer come.
-    if (!waitForSetupEvents()) {
+    if (!waitForEvents()) {
       message = WindowMessage{nullptr, kWmQuit, 0, 0};
       break;
     }
@@ -63,17 +44,15 @@ bool getMessage(WindowMessage& message) {
   return message.message != kWmQuit;
 }
 
-void translateAndDispatchMessage(const WindowMessage& message) {
+void dispatchToWindow(const WindowMessage& message) {
   if (message.window == nullptr) return;
   auto* window = static_cast<PlatformWindow*>(message.window);
-  window->proc(message.window, message.message, message.wParam, message.lParam);
+  window->handler->handleMessage(message.window, message.message, message.wParam, message.lParam);
 }
 
-MessageLong defaultWindowProc(WindowHandle, uint32_t, MessageParam, MessageLong) { return 0; }
-
-void destroyWindow(WindowHandle handle) {
+void destroyPlatformWindow(WindowHandle handle) {
   if (handle == nullptr) return;
   auto* window = static_cast<PlatformWindow*>(handle);
-  if (window->release != nullptr) window->release(window);
-  window->proc(handle, kWmDestroy, 0, 0);
+  if (window->release != nullptr) window->release(window->context);
+  window->handler->handleMessage(handle, kWmDestroy, 0, 0);
 }

@@ -1,6 +1,5 @@
-// The saver's own full-screen windows on SDL2, one on every display: the
-// display, the pacing of the frame loop, and SDL input turned into the
-// window messages that the saver window procedure already understands.
+#include "shell/linux/sdl_display.h"
+
 #include <X11/Xlib.h>
 
 #include <chrono>
@@ -11,9 +10,7 @@
 
 #include "shell/letterbox.h"
 #include "shell/linux/display_layout.h"
-#include "shell/linux/display_paths.h"
 #include "shell/linux/frame_scaling.h"
-#include "shell/linux/linux_platform.h"
 #include "shell/linux/sdl_library.h"
 #include "shell/linux/video_driver.h"
 #include "shell/linux/virtual_keys.h"
@@ -40,12 +37,15 @@ struct ScreenWindow {
   FrameScaler scaler;   // into outputBox, when drawing into the window surface
 };
 
+}  // namespace
+
 // The display's state, from open to close: a window on every display
 // (display_layout.h decides which), all showing the one frame. The window in
 // the first slot sets the pace: its renderer alone presents in step with the
 // refresh, so that more windows never mean more waits per frame, and its
 // display's rate is the loop's.
-struct SdlDisplay {
+struct SdlDisplay::Screens {
+  MessageQueue* messages;
   bool opened;  // SDL's video is running
   PlatformWindow saverWindow;
   const char* title;
@@ -56,10 +56,14 @@ struct SdlDisplay {
   WindowSlot slots[kMaxSaverWindows];
   ScreenWindow windows[kMaxSaverWindows];
   FramePacing pacing;
+  // The buttons held as of the event being translated: SDL's own state has
+  // already moved on to the last event pumped.
+  Uint32 buttonsHeld;
 };
 
-SdlDisplay display;
-bool cursorHidden;
+namespace {
+
+using Screens = SdlDisplay::Screens;
 
 Nanoseconds clockNow() {
   return std::chrono::duration_cast<std::chrono::nanoseconds>(Clock::now().time_since_epoch()).count();
@@ -119,7 +123,7 @@ void clearSurface(SDL_Window* window) {
 // Takes the window's present size and, for the first window, its display's
 // rate; a changed resolution re-creates the window surface, the only time
 // the run obtains memory after open besides a display that comes.
-bool measureWindow(SdlDisplay& device, int slot) {
+bool measureWindow(Screens& device, int slot) {
   ScreenWindow& screen = device.windows[slot];
   int width = 0, height = 0;
   sdl.SDL_GetWindowSize(screen.window, &width, &height);
@@ -158,7 +162,7 @@ void closeRenderer(ScreenWindow& screen) {
   screen.renderer = nullptr;
 }
 
-void closeWindow(SdlDisplay& device, int slot) {
+void closeWindow(Screens& device, int slot) {
   ScreenWindow& screen = device.windows[slot];
   closeRenderer(screen);
   if (screen.window != nullptr) sdl.SDL_DestroyWindow(screen.window);
@@ -169,7 +173,7 @@ void closeWindow(SdlDisplay& device, int slot) {
 
 // A borderless full-screen window on the display, and the way frames reach
 // it; false, with nothing left open, when either fails.
-bool openWindow(SdlDisplay& device, int slot, int displayIndex, const DisplayArea& area) {
+bool openWindow(Screens& device, int slot, int displayIndex, const DisplayArea& area) {
   ScreenWindow& screen = device.windows[slot];
   screen.window = sdl.SDL_CreateWindow(device.title, SDL_WINDOWPOS_UNDEFINED_DISPLAY(displayIndex),
                                        SDL_WINDOWPOS_UNDEFINED_DISPLAY(displayIndex), area.width, area.height,
@@ -206,7 +210,7 @@ bool openWindow(SdlDisplay& device, int slot, int displayIndex, const DisplayAre
 // Brings the windows in line with the displays SDL reports now: windows
 // whose display went close, displays without one get one. False when no
 // window is left.
-bool arrangeWindows(SdlDisplay& device) {
+bool arrangeWindows(Screens& device) {
   DisplayArea displays[kMaxSaverWindows] = {};
   int displayCount = sdl.SDL_GetNumVideoDisplays();
   if (displayCount > kMaxSaverWindows) displayCount = kMaxSaverWindows;
@@ -247,7 +251,7 @@ void presentOn(ScreenWindow& screen, const FrameBuffer& frame) {
 
 // The slot of the window that an event names; -1 for a window already
 // closed, whose events are left unread.
-int slotOfWindow(const SdlDisplay& device, Uint32 id) {
+int slotOfWindow(const Screens& device, Uint32 id) {
   for (int slot = 0; slot < kMaxSaverWindows; ++slot)
     if (device.windows[slot].window != nullptr && device.windows[slot].id == id) return slot;
   return -1;
@@ -261,11 +265,7 @@ MessageParam modifierFlags() {
   return flags;
 }
 
-// The buttons held as of the event being translated: SDL's own state has
-// already moved on to the last event pumped.
-Uint32 buttonsHeld;
-
-MessageParam mouseFlags() {
+MessageParam mouseFlags(Uint32 buttonsHeld) {
   MessageParam flags = modifierFlags();
   if (buttonsHeld & SDL_BUTTON_LMASK) flags |= kMkLButton;
   if (buttonsHeld & SDL_BUTTON_RMASK) flags |= kMkRButton;
@@ -284,11 +284,11 @@ MessageLong framePosition(const ScreenWindow& screen, int windowX, int windowY) 
   return static_cast<MessageLong>(x | (y << 16));
 }
 
-void postToSaver(SdlDisplay& device, uint32_t message, MessageParam wParam, MessageLong lParam) {
-  postMessage(WindowMessage{&device.saverWindow, message, wParam, lParam});
+void postToSaver(Screens& device, uint32_t message, MessageParam wParam, MessageLong lParam) {
+  device.messages->post(WindowMessage{&device.saverWindow, message, wParam, lParam});
 }
 
-void translateKey(SdlDisplay& device, const SDL_KeyboardEvent& key) {
+void translateKey(Screens& device, const SDL_KeyboardEvent& key) {
   bool pressed = key.type == SDL_KEYDOWN;
   // Keys pressed with Alt, Alt itself and F10 are system keys on Windows,
   // which the saver lets pass; the same holds here.
@@ -303,12 +303,12 @@ void translateKey(SdlDisplay& device, const SDL_KeyboardEvent& key) {
   postToSaver(device, message, virtualKeyCode(key.keysym.sym, key.keysym.scancode), static_cast<MessageLong>(flags));
 }
 
-void translateButton(SdlDisplay& device, const SDL_MouseButtonEvent& button) {
+void translateButton(Screens& device, const SDL_MouseButtonEvent& button) {
   bool pressed = button.type == SDL_MOUSEBUTTONDOWN;
   if (pressed) {
-    buttonsHeld |= SDL_BUTTON(button.button);
+    device.buttonsHeld |= SDL_BUTTON(button.button);
   } else {
-    buttonsHeld &= ~SDL_BUTTON(button.button);
+    device.buttonsHeld &= ~SDL_BUTTON(button.button);
   }
   int slot = slotOfWindow(device, button.windowID);
   if (slot < 0) return;
@@ -319,26 +319,26 @@ void translateButton(SdlDisplay& device, const SDL_MouseButtonEvent& button) {
     case SDL_BUTTON_MIDDLE: message = pressed ? uint32_t{kWmMButtonDown} : kWmMButtonUp; break;
     default: message = pressed ? kWmXButtonDown : kWmXButtonUp; break;
   }
-  postToSaver(device, message, mouseFlags(), framePosition(device.windows[slot], button.x, button.y));
+  postToSaver(device, message, mouseFlags(device.buttonsHeld), framePosition(device.windows[slot], button.x, button.y));
 }
 
 // Posts what the event means to the saver window; true when the displays
 // may have changed.
-bool translateEvent(SdlDisplay& device, const SDL_Event& event) {
+bool translateEvent(Screens& device, const SDL_Event& event) {
   switch (event.type) {
     case SDL_KEYDOWN:
     case SDL_KEYUP: translateKey(device, event.key); break;
     case SDL_MOUSEMOTION: {
-      buttonsHeld = event.motion.state;
+      device.buttonsHeld = event.motion.state;
       int slot = slotOfWindow(device, event.motion.windowID);
       if (slot >= 0)
-        postToSaver(device, kWmMouseMove, mouseFlags(),
+        postToSaver(device, kWmMouseMove, mouseFlags(device.buttonsHeld),
                     framePosition(device.windows[slot], event.motion.x, event.motion.y));
       break;
     }
     case SDL_MOUSEBUTTONDOWN:
     case SDL_MOUSEBUTTONUP: translateButton(device, event.button); break;
-    case SDL_MOUSEWHEEL: postToSaver(device, kWmMouseWheel, mouseFlags(), 0); break;
+    case SDL_MOUSEWHEEL: postToSaver(device, kWmMouseWheel, mouseFlags(device.buttonsHeld), 0); break;
     case SDL_QUIT:
       // A close request destroys the window, as the default handling of a
       // close does on Windows; a signal to end arrives this way too.
@@ -361,9 +361,13 @@ bool translateEvent(SdlDisplay& device, const SDL_Event& event) {
 
 }  // namespace
 
-WindowHandle openFullScreen(WindowProc windowProc, const char* title) {
-  SdlDisplay& device = display;
-  device.saverWindow = PlatformWindow{windowProc, nullptr};
+SdlDisplay::SdlDisplay(MessageQueue& messages) : screens(std::make_unique<Screens>()) { screens->messages = &messages; }
+
+SdlDisplay::~SdlDisplay() = default;
+
+WindowHandle SdlDisplay::open(MessageHandler& saverWindow, const char* title, int, int, int) {
+  Screens& device = *screens;
+  device.saverWindow = PlatformWindow{&saverWindow, nullptr, nullptr};
   device.title = title;
   VideoDriverChoice video =
       chooseVideoDriver(std::getenv("DISPLAY"), std::getenv("WAYLAND_DISPLAY"), std::getenv("SDL_VIDEODRIVER"));
@@ -383,7 +387,9 @@ WindowHandle openFullScreen(WindowProc windowProc, const char* title) {
   if (video.driver != nullptr) sdl.SDL_SetHint(SDL_HINT_VIDEODRIVER, video.driver);
   if (sdl.SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return failOpen("cannot open the display");
   device.opened = true;
-  sdl.SDL_ShowCursor(cursorHidden ? SDL_DISABLE : SDL_ENABLE);
+  // The pointer is hidden over the saver's windows, as the saver hides it
+  // on Windows.
+  sdl.SDL_ShowCursor(SDL_DISABLE);
   sdl.SDL_StopTextInput();
 
   SDL_DisplayMode mode;
@@ -417,23 +423,24 @@ WindowHandle openFullScreen(WindowProc windowProc, const char* title) {
   return &device.saverWindow;
 }
 
-int32_t waitForFullScreenRefresh() {
+int32_t SdlDisplay::waitForVerticalBlank() {
   // The refresh is waited for in the presentation where vsync holds; the
   // sleep ends in time for it (see framePresented).
+  FramePacing& pacing = screens->pacing;
   std::this_thread::sleep_until(
-      Clock::time_point(std::chrono::duration_cast<Clock::duration>(std::chrono::nanoseconds(display.pacing.due))));
-  waitEnded(display.pacing, clockNow());
+      Clock::time_point(std::chrono::duration_cast<Clock::duration>(std::chrono::nanoseconds(pacing.due))));
+  waitEnded(pacing, clockNow());
   return 0;
 }
 
-void closeFullScreen() {
-  for (int slot = 0; slot < kMaxSaverWindows; ++slot) closeWindow(display, slot);
-  if (display.opened) sdl.SDL_QuitSubSystem(SDL_INIT_VIDEO);
-  display.opened = false;
+void SdlDisplay::close() {
+  for (int slot = 0; slot < kMaxSaverWindows; ++slot) closeWindow(*screens, slot);
+  if (screens->opened) sdl.SDL_QuitSubSystem(SDL_INIT_VIDEO);
+  screens->opened = false;
 }
 
-void presentFullScreen(const FrameBuffer& frame) {
-  SdlDisplay& device = display;
+void SdlDisplay::present(const FrameBuffer& frame) {
+  Screens& device = *screens;
   // The first window last: its presentation may wait for the refresh, and
   // how long that took decides when the next frame is due.
   for (int slot = 1; slot < kMaxSaverWindows; ++slot)
@@ -444,20 +451,14 @@ void presentFullScreen(const FrameBuffer& frame) {
   framePresented(device.pacing, start, clockNow(), first.renderer != nullptr);
 }
 
-void pumpFullScreenEvents() {
-  if (!display.opened) return;
+void SdlDisplay::pumpEvents() {
+  Screens& device = *screens;
+  if (!device.opened) return;
   SDL_Event event;
   bool displaysChanged = false;
-  while (sdl.SDL_PollEvent(&event)) displaysChanged = translateEvent(display, event) || displaysChanged;
+  while (sdl.SDL_PollEvent(&event)) displaysChanged = translateEvent(device, event) || displaysChanged;
   // A display that went takes its window along and the run goes on on the
   // others; one that came gets a window. With none left there is nothing to
   // show the saver on, and the run ends as when its window is closed.
-  if (displaysChanged && !arrangeWindows(display)) postToSaver(display, kWmDestroy, 0, 0);
-}
-
-void hideFullScreenCursor() {
-  // Before the display opens SDL is not yet running and would forget it, so
-  // open applies it.
-  cursorHidden = true;
-  if (display.opened) sdl.SDL_ShowCursor(SDL_DISABLE);
+  if (displaysChanged && !arrangeWindows(device)) postToSaver(device, kWmDestroy, 0, 0);
 }

@@ -8,6 +8,8 @@
 // pointer is left alone, and a signal to end (SIGTERM, SIGINT, SIGHUP), the
 // window's destruction and the loss of the display each end it as the
 // window's destruction does, with 0.
+#include "shell/linux/xlib_display.h"
+
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/XShm.h>
@@ -24,10 +26,8 @@
 #include <cstdlib>
 
 #include "shell/linux/command_line.h"
-#include "shell/linux/display_paths.h"
 #include "shell/linux/frame_scaling.h"
 #include "shell/linux/hosted_window.h"
-#include "shell/linux/linux_platform.h"
 #include "shell/pacing.h"
 #include "sim/grid.h"
 
@@ -40,8 +40,12 @@ constexpr int kNoSuchWindowStatus = 2;
 
 constexpr int kHostByteOrder = std::endian::native == std::endian::little ? LSBFirst : MSBFirst;
 
+}  // namespace
+
 // The display's state, from open to close.
-struct XlibDisplay {
+struct XlibDisplay::Connection {
+  MessageQueue* messages;
+  uint32_t hostWindow;  // as main named it
   PlatformWindow saverWindow;
   Display* display;
   Window window;
@@ -69,7 +73,15 @@ struct XlibDisplay {
   bool destroyPosted;
 };
 
-XlibDisplay hosted;
+namespace {
+
+using XlibConnection = XlibDisplay::Connection;
+
+// Xlib calls its error handlers with the display alone; they note what
+// happened in the connection that is open.
+XlibConnection* errorTarget;
+// A signal handler can only set a flag; the frame wait and the event pump
+// see it.
 volatile std::sig_atomic_t endingSignal;
 
 Nanoseconds clockNow() {
@@ -77,17 +89,17 @@ Nanoseconds clockNow() {
       .count();
 }
 
-bool ending(const XlibDisplay& device) { return endingSignal != 0 || device.windowGone || device.displayLost; }
+bool ending(const XlibConnection& device) { return endingSignal != 0 || device.windowGone || device.displayLost; }
 
-[[gnu::format(printf, 2, 3)]] WindowHandle failOpen(int status, const char* format, ...) {
+[[gnu::format(printf, 3, 4)]] WindowHandle failOpen(XlibConnection& device, int status, const char* format, ...) {
   std::fputs("kelvo: ", stderr);
   va_list arguments;
   va_start(arguments, format);
   std::vfprintf(stderr, format, arguments);
   va_end(arguments);
   std::fputc('\n', stderr);
-  hosted.openFailed = true;
-  hosted.failureStatus = status;
+  device.openFailed = true;
+  device.failureStatus = status;
   return nullptr;
 }
 
@@ -96,7 +108,8 @@ void noteEndingSignal(int) { endingSignal = 1; }
 // Errors come late and to this handler rather than to the call that caused
 // them; Xlib's own would print and end the process with 1.
 int noteXError(Display*, XErrorEvent* error) {
-  XlibDisplay& device = hosted;
+  if (errorTarget == nullptr) return 0;
+  XlibConnection& device = *errorTarget;
   if ((error->error_code == BadWindow || error->error_code == BadDrawable) && error->resourceid == device.window) {
     device.windowGone = true;
   } else if (error->request_code == device.sharedMemoryOpcode) {
@@ -110,8 +123,9 @@ int noteXError(Display*, XErrorEvent* error) {
 // The exit handler returning is what keeps Xlib from ending the process;
 // every later call on the display then does nothing.
 int noteDisplayLost(Display*) {
-  if (!hosted.displayLost) std::fputs("kelvo: the display went away\n", stderr);
-  hosted.displayLost = true;
+  if (errorTarget == nullptr) return 0;
+  if (!errorTarget->displayLost) std::fputs("kelvo: the display went away\n", stderr);
+  errorTarget->displayLost = true;
   return 0;
 }
 
@@ -132,7 +146,7 @@ bool takesFramePixels(Display* display, const Visual* visual, int depth) {
 
 // The refresh rate of the monitor that shows the window's centre, else the
 // screen's current rate, else 0 (which paces at 60 Hz).
-int measureRefreshRate(const XlibDisplay& device) {
+int measureRefreshRate(const XlibConnection& device) {
   int firstEvent, firstError;
   if (!XRRQueryExtension(device.display, &firstEvent, &firstError)) return 0;
   int centreX = 0, centreY = 0;
@@ -168,7 +182,7 @@ int measureRefreshRate(const XlibDisplay& device) {
   return rate;
 }
 
-void freeImage(XlibDisplay& device) {
+void freeImage(XlibConnection& device) {
   if (device.image == nullptr) return;
   if (device.imageShared) {
     if (!device.displayLost) {
@@ -186,7 +200,7 @@ void freeImage(XlibDisplay& device) {
 // In a segment that the server maps too, so that a frame reaches it without
 // a copy through the connection. A server that cannot map it (a remote one)
 // answers the attach with an error: then never again.
-bool makeSharedImage(XlibDisplay& device, int width, int height) {
+bool makeSharedImage(XlibConnection& device, int width, int height) {
   XShmSegmentInfo& segment = device.segment;
   device.image = XShmCreateImage(device.display, device.visual, device.depth, ZPixmap, nullptr, &segment,
                                  static_cast<unsigned>(width), static_cast<unsigned>(height));
@@ -218,7 +232,7 @@ bool makeSharedImage(XlibDisplay& device, int width, int height) {
   return false;
 }
 
-bool makePlainImage(XlibDisplay& device, int width, int height) {
+bool makePlainImage(XlibConnection& device, int width, int height) {
   device.image = XCreateImage(device.display, device.visual, static_cast<unsigned>(device.depth), ZPixmap, 0, nullptr,
                               static_cast<unsigned>(width), static_cast<unsigned>(height), 32, 0);
   if (device.image == nullptr) return false;
@@ -232,7 +246,7 @@ bool makePlainImage(XlibDisplay& device, int width, int height) {
   return false;
 }
 
-void paintBars(const XlibDisplay& device) {
+void paintBars(const XlibConnection& device) {
   XRectangle rectangles[4];
   const WindowLayout& layout = device.layout;
   for (int i = 0; i < layout.barCount; ++i) {
@@ -245,7 +259,7 @@ void paintBars(const XlibDisplay& device) {
 
 // Lays the window out for its size as last told; the image is made again
 // only when the picture's size changes.
-void takeWindowSize(XlibDisplay& device) {
+void takeWindowSize(XlibConnection& device) {
   WindowLayout layout = layOutWindow(device.width, device.height);
   switch (actOnResize(device.layout, layout)) {
     case ResizeAction::nothing: return;
@@ -270,7 +284,7 @@ void takeWindowSize(XlibDisplay& device) {
 }
 
 // Moves what the server has sent into the state, without blocking.
-void takeEvents(XlibDisplay& device) {
+void takeEvents(XlibConnection& device) {
   while (!device.displayLost && XPending(device.display) > 0) {
     XEvent event;
     XNextEvent(device.display, &event);
@@ -303,26 +317,36 @@ void catchEndingSignals() {
   std::signal(SIGPIPE, SIG_IGN);
 }
 
-WindowHandle openHostedWindow(WindowProc windowProc, uint32_t window) {
-  XlibDisplay& device = hosted;
-  device.saverWindow = PlatformWindow{windowProc, nullptr};
+XlibDisplay::XlibDisplay(MessageQueue& messages, uint32_t window) : connection(std::make_unique<Connection>()) {
+  connection->messages = &messages;
+  connection->hostWindow = window;
+}
+
+XlibDisplay::~XlibDisplay() {
+  if (errorTarget == connection.get()) errorTarget = nullptr;
+}
+
+WindowHandle XlibDisplay::open(MessageHandler& saverWindow, const char*, int, int, int) {
+  XlibConnection& device = *connection;
+  device.saverWindow = PlatformWindow{&saverWindow, nullptr, nullptr};
   const char* name = std::getenv("DISPLAY");
   if (name == nullptr || name[0] == '\0')
-    return failOpen(kNoDisplayStatus, "no display to draw on: DISPLAY is not set");
+    return failOpen(device, kNoDisplayStatus, "no display to draw on: DISPLAY is not set");
+  errorTarget = &device;
   XSetErrorHandler(noteXError);
   XSetIOErrorHandler(noteDisplayLost);
   device.display = XOpenDisplay(nullptr);
-  if (device.display == nullptr) return failOpen(kNoDisplayStatus, "cannot open the display '%s'", name);
+  if (device.display == nullptr) return failOpen(device, kNoDisplayStatus, "cannot open the display '%s'", name);
   XSetIOErrorExitHandler(device.display, keepRunningAfterDisplayLost, nullptr);
 
-  device.window = window == kRootWindow ? DefaultRootWindow(device.display) : window;
+  device.window = device.hostWindow == kRootWindow ? DefaultRootWindow(device.display) : device.hostWindow;
   XWindowAttributes attributes;
   if (XGetWindowAttributes(device.display, device.window, &attributes) == 0) {
-    if (device.displayLost) return failOpen(kNoDisplayStatus, "the display '%s' went away", name);
-    return failOpen(kNoSuchWindowStatus, "there is no window 0x%lx on the display '%s'", device.window, name);
+    if (device.displayLost) return failOpen(device, kNoDisplayStatus, "the display '%s' went away", name);
+    return failOpen(device, kNoSuchWindowStatus, "there is no window 0x%lx on the display '%s'", device.window, name);
   }
   if (attributes.c_class != InputOutput || !takesFramePixels(device.display, attributes.visual, attributes.depth))
-    return failOpen(kCannotDrawStatus,
+    return failOpen(device, kCannotDrawStatus,
                     "cannot draw into window 0x%lx: it does not take true-colour pixels of 32 bits as 0xRRGGBB "
                     "(its depth is %d)",
                     device.window, attributes.depth);
@@ -350,8 +374,8 @@ WindowHandle openHostedWindow(WindowProc windowProc, uint32_t window) {
   return &device.saverWindow;
 }
 
-int32_t waitForHostedFrame() {
-  XlibDisplay& device = hosted;
+int32_t XlibDisplay::waitForVerticalBlank() {
+  XlibConnection& device = *connection;
   for (;;) {
     takeEvents(device);
     if (ending(device)) break;
@@ -367,8 +391,8 @@ int32_t waitForHostedFrame() {
   return 0;
 }
 
-void presentHosted(const FrameBuffer& frame) {
-  XlibDisplay& device = hosted;
+void XlibDisplay::present(const FrameBuffer& frame) {
+  XlibConnection& device = *connection;
   Nanoseconds start = clockNow();
   if (device.image != nullptr && !ending(device)) {
     scaleFrame(device.scaler, frame, reinterpret_cast<uint8_t*>(device.image->data), device.image->bytes_per_line);
@@ -388,12 +412,12 @@ void presentHosted(const FrameBuffer& frame) {
   framePresented(device.pacing, start, clockNow(), false);
 }
 
-void pumpHostedEvents() {
-  XlibDisplay& device = hosted;
+void XlibDisplay::pumpEvents() {
+  XlibConnection& device = *connection;
   if (device.display == nullptr) return;
   takeEvents(device);
   if (ending(device)) {
-    if (!device.destroyPosted) postMessage(WindowMessage{&device.saverWindow, kWmDestroy, 0, 0});
+    if (!device.destroyPosted) device.messages->post(WindowMessage{&device.saverWindow, kWmDestroy, 0, 0});
     device.destroyPosted = true;
     return;
   }
@@ -408,8 +432,8 @@ void pumpHostedEvents() {
   }
 }
 
-void closeHostedWindow() {
-  XlibDisplay& device = hosted;
+void XlibDisplay::close() {
+  XlibConnection& device = *connection;
   if (device.display == nullptr) return;
   freeImage(device);
   if (device.gc != nullptr) XFreeGC(device.display, device.gc);
@@ -418,4 +442,6 @@ void closeHostedWindow() {
   device.display = nullptr;
 }
 
-int hostedRunExitStatus(int runResult) { return hosted.openFailed ? hosted.failureStatus : runResult; }
+int XlibDisplay::exitStatus(int runResult) const {
+  return connection->openFailed ? connection->failureStatus : runResult;
+}

@@ -3,5 +3,14 @@
 #include <windows.h>
 
 #include "shell/shell.h"
+#include "shell/win32/display_device.h"
+#include "shell/win32/win32_platform.h"
 
-int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int) { return runProgram(instance, GetCommandLineA()); }
+int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int) {
+  Win32Platform platform(instance);
+  Win32SaverWindow saverWindow(instance);
+  ExclusiveDisplay exclusive(saverWindow);
+  GdiDisplay windowed(saverWindow);
+  FallbackDisplay display(exclusive, windowed);
+  return runProgram(platform, display, GetCommandLineA());
+}

@@ -1,9 +1,8 @@
 // The platform operations of the shell on Win32.
-#include "shell/platform.h"
+#include <ctime>
 
-#include <windows.h>
-
-#include "win32_platform.h"
+#include "shell/settings_directory.h"
+#include "shell/win32/win32_platform.h"
 
 static_assert(kWmDestroy == WM_DESTROY && kWmClose == WM_CLOSE && kWmQuit == WM_QUIT);
 static_assert(kWmKeyDown == WM_KEYDOWN && kWmKeyUp == WM_KEYUP && kWmChar == WM_CHAR && kWmSysKeyDown == WM_SYSKEYDOWN);
@@ -15,18 +14,18 @@ static_assert(sizeof(MessageParam) == sizeof(WPARAM) && sizeof(MessageLong) == s
 
 namespace {
 
-// The shell's procedures for the setup windows; Win32 calls them through the
-// entries below, which have its calling convention.
-WindowProc setupOwnerProcedure;
-WindowProc setupDialogProcedure;
-WNDCLASSA setupOwnerClass;
+// The shell's handlers of the setup windows. Win32 calls a window procedure
+// with nothing of ours, so the entries below, which have its calling
+// convention, find them here.
+MessageHandler* setupOwnerHandler;
+MessageHandler* setupDialogHandler;
 
 LRESULT CALLBACK setupOwnerEntry(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-  return setupOwnerProcedure(window, message, wParam, lParam);
+  return setupOwnerHandler->handleMessage(window, message, wParam, lParam);
 }
 
 INT_PTR CALLBACK setupDialogEntry(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
-  return setupDialogProcedure(dialog, message, wParam, lParam);
+  return setupDialogHandler->handleMessage(dialog, message, wParam, lParam);
 }
 
 void copyMessage(const MSG& from, WindowMessage& to) { to = {from.hwnd, from.message, from.wParam, from.lParam}; }
@@ -52,14 +51,14 @@ HWND registerAndCreateWindow(WNDCLASSA& windowClass, const char* className, cons
                          creationParameter);
 }
 
-bool peekMessage(WindowMessage& message) {
+bool Win32Platform::peekMessage(WindowMessage& message) {
   MSG taken;
   if (!PeekMessageA(&taken, nullptr, 0, 0, PM_REMOVE)) return false;
   copyMessage(taken, message);
   return true;
 }
 
-bool getMessage(WindowMessage& message) {
+bool Win32Platform::getMessage(WindowMessage& message) {
   MSG taken;
   // -1 (an error) ends the loop as the quit message does, rather than spinning.
   BOOL result = GetMessageA(&taken, nullptr, 0, 0);
@@ -68,7 +67,7 @@ bool getMessage(WindowMessage& message) {
   return result != 0;
 }
 
-void translateAndDispatchMessage(const WindowMessage& message) {
+void Win32Platform::translateAndDispatchMessage(const WindowMessage& message) {
   // Time and position are those of the message just taken, which is the one
   // passed here.
   DWORD position = GetMessagePos();
@@ -84,42 +83,47 @@ void translateAndDispatchMessage(const WindowMessage& message) {
   DispatchMessageA(&msg);
 }
 
-MessageLong defaultWindowProc(WindowHandle window, uint32_t message, MessageParam wParam, MessageLong lParam) {
+MessageLong Win32Platform::defaultWindowProc(WindowHandle window, uint32_t message, MessageParam wParam,
+                                             MessageLong lParam) {
   return DefWindowProcA(static_cast<HWND>(window), message, wParam, lParam);
 }
 
-void postQuitMessage(int exitCode) { PostQuitMessage(exitCode); }
+void Win32Platform::postQuitMessage(int exitCode) { PostQuitMessage(exitCode); }
 
-void destroyWindow(WindowHandle window) { DestroyWindow(static_cast<HWND>(window)); }
+void Win32Platform::destroyWindow(WindowHandle window) { DestroyWindow(static_cast<HWND>(window)); }
 
-void hideCursor() { ShowCursor(FALSE); }
+uint32_t Win32Platform::calendarTime() { return static_cast<uint32_t>(std::time(nullptr)); }
 
-// The Windows saver's background is one of the built-in pictures.
-const uint32_t* userPictureForRun() { return nullptr; }
+std::string Win32Platform::findSettingsDirectory() { return ::findSettingsDirectory(); }
 
-void showMessageBox(WindowHandle owner, const char* text, const char* caption) {
+std::string Win32Platform::makeSettingsDirectory() { return ::makeSettingsDirectory(); }
+
+void Win32Platform::hideCursor() { ShowCursor(FALSE); }
+
+void Win32Platform::showMessageBox(WindowHandle owner, const char* text, const char* caption) {
   MessageBoxA(static_cast<HWND>(owner), text, caption, MB_OK);
 }
 
-WindowHandle createSetupOwnerWindow(InstanceHandle instance, WindowProc ownerProc) {
-  setupOwnerProcedure = ownerProc;
+WindowHandle Win32Platform::createSetupOwnerWindow(MessageHandler& owner) {
+  setupOwnerHandler = &owner;
   HICON icon = LoadIconA(nullptr, IDI_WINLOGO);
   HCURSOR cursor = LoadCursorA(nullptr, IDC_ARROW);
   HBRUSH brush = static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH));
   // Never shown: it only owns the dialog, and its destruction ends the run.
-  return registerAndCreateWindow(setupOwnerClass, "config", "", nullptr, 0, 0, 0, brush, cursor, icon,
-                                 WS_OVERLAPPEDWINDOW, 0, 0, 10, 10, nullptr, nullptr, static_cast<HINSTANCE>(instance),
-                                 setupOwnerEntry, nullptr);
+  // Registering copies the class record.
+  WNDCLASSA ownerClass{};
+  return registerAndCreateWindow(ownerClass, "config", "", nullptr, 0, 0, 0, brush, cursor, icon, WS_OVERLAPPEDWINDOW,
+                                 0, 0, 10, 10, nullptr, nullptr, instance, setupOwnerEntry, nullptr);
 }
 
-bool runSetupDialog(InstanceHandle instance, WindowHandle owner, WindowProc dialogProc) {
-  setupDialogProcedure = dialogProc;
-  return DialogBoxParamA(static_cast<HINSTANCE>(instance), MAKEINTRESOURCEA(kSetupDialogResource),
-                         static_cast<HWND>(owner), setupDialogEntry, 0) != -1;
+bool Win32Platform::runSetupDialog(WindowHandle owner, MessageHandler& dialog) {
+  setupDialogHandler = &dialog;
+  return DialogBoxParamA(instance, MAKEINTRESOURCEA(kSetupDialogResource), static_cast<HWND>(owner), setupDialogEntry,
+                         0) != -1;
 }
 
-void endDialog(WindowHandle dialog, MessageLong result) { EndDialog(static_cast<HWND>(dialog), result); }
+void Win32Platform::endDialog(WindowHandle dialog, MessageLong result) { EndDialog(static_cast<HWND>(dialog), result); }
 
-void setButtonCheck(WindowHandle dialog, int controlId, bool checked) {
+void Win32Platform::setButtonCheck(WindowHandle dialog, int controlId, bool checked) {
   SendDlgItemMessageA(static_cast<HWND>(dialog), controlId, BM_SETCHECK, checked ? BST_CHECKED : BST_UNCHECKED, 0);
 }

@@ -218,13 +218,6 @@ INSTANTIATE_TEST_SUITE_P(
         ErrorCase{{"--root"}, "0xzz", "XSCREENSAVER_WINDOW '0xzz' is not a window id"},
         ErrorCase{{"-root"}, "0", "XSCREENSAVER_WINDOW '0' is not a window id"}));
 
-TEST(CommandLineTest, ParsingLeavesTheRunsBackgroundAlone) {
-  runBackground = BackgroundChoice::fromSettingsFile;
-  CommandLine commandLine = parse({"--picture", "cycle"});
-  EXPECT_EQ(commandLine.background, BackgroundChoice::cycle);
-  EXPECT_EQ(runBackground, BackgroundChoice::fromSettingsFile);
-}
-
 TEST(CommandLineTest, AnyShortArgumentGivesAResultOrOneLine) {
   // Every argument of up to three characters from these, alone, behind a
   // letter and as a value: the sanitizers watch for reads out of bounds.

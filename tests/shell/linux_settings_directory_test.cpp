@@ -44,15 +44,14 @@ unsigned permissions(const fs::path& path) {
 
 // What a run without a usable file shows: the first draw after seeding.
 int32_t defaultPictureIndex() {
-  seedRandom(kNow);
-  return nextRandom() % 3;
+  Random random;
+  seedRandom(random, kNow);
+  return nextRandom(random) % 3;
 }
 
 SaverSettings loaded() {
-  saverSettings = {1, 0};
   std::string directory = findSettingsDirectory();
-  loadSettings(directory.empty() ? nullptr : directory.c_str(), kNow);
-  return saverSettings;
+  return loadSettings(directory.empty() ? nullptr : directory.c_str(), kNow);
 }
 
 // A home and a configuration directory of the test's own, and the variables
@@ -136,8 +135,7 @@ TEST_P(SettingsPlacesTest, ReadsTheFolderThenTheOldPlaceAndSavesIntoTheFolder) {
   if (!configurationExisted) {
     EXPECT_EQ(permissions(configuration), 0700u);
   }
-  saverSettings = {2, 0};
-  ASSERT_TRUE(saveSettings(savingDirectory.c_str()));
+  ASSERT_TRUE(saveSettings(savingDirectory.c_str(), {2, 0}));
   EXPECT_EQ(readFile(folder / "kelvo.ini"), Bytes{2});
   // The file at the old place stays as it was, and no longer counts.
   EXPECT_EQ(readFile(configuration / "kelvo.ini"), c.oldFile);
@@ -174,8 +172,7 @@ TEST_F(SettingsPlaceTest, FolderThatCannotBeMadeLosesNothing) {
   EXPECT_EQ(loaded().pictureIndex, 1);
   std::string savingDirectory = makeSettingsDirectory();
   EXPECT_EQ(fs::path(savingDirectory), configuration / "kelvo");
-  saverSettings = {2, 0};
-  EXPECT_FALSE(saveSettings(savingDirectory.c_str()));
+  EXPECT_FALSE(saveSettings(savingDirectory.c_str(), {2, 0}));
   EXPECT_EQ(readFile(configuration / "kelvo.ini"), (Bytes{1, 1}));
   EXPECT_EQ(readFile(configuration / "kelvo"), Bytes{42});
   EXPECT_EQ(loaded().pictureIndex, 1);
@@ -185,7 +182,7 @@ TEST_F(SettingsPlaceTest, ConfigurationDirectoryUnderAFileCannotBeSavedTo) {
   writeFile(root / "not-a-directory", {7});
   ::setenv("XDG_CONFIG_HOME", (root / "not-a-directory/config").c_str(), 1);
   std::string savingDirectory = makeSettingsDirectory();
-  EXPECT_FALSE(saveSettings(savingDirectory.c_str()));
+  EXPECT_FALSE(saveSettings(savingDirectory.c_str(), {1, 0}));
   EXPECT_EQ(readFile(root / "not-a-directory"), Bytes{7});
 }
 
@@ -203,8 +200,7 @@ TEST_F(SettingsPlaceTest, OverrideIsReadAndWrittenAndMade) {
   std::string savingDirectory = makeSettingsDirectory();
   EXPECT_EQ(fs::path(savingDirectory), override);
   EXPECT_EQ(permissions(override), 0700u);
-  saverSettings = {1, 0};
-  ASSERT_TRUE(saveSettings(savingDirectory.c_str()));
+  ASSERT_TRUE(saveSettings(savingDirectory.c_str(), {1, 0}));
   EXPECT_EQ(readFile(override / "kelvo.ini"), (Bytes{1, 0}));
   EXPECT_EQ(readFile(configuration / "kelvo.ini"), (Bytes{1, 1}));
   EXPECT_EQ(readFile(configuration / "kelvo/kelvo.ini"), (Bytes{1, 2}));

@@ -1,0 +1,50 @@
+// The Linux port's platform operations, over the message queue, GTK for the
+// setup, the settings folder and GdkPixbuf for the user's picture.
+#include <cstdio>
+#include <ctime>
+#include <utility>
+
+#include "shell/linux/gtk_setup.h"
+#include "shell/linux/linux_platform.h"
+#include "shell/settings_directory.h"
+#include "shell/user_picture/user_picture.h"
+
+LinuxPlatform::LinuxPlatform(BackgroundChoice background, std::string imageFile)
+    : background(background), imageFile(std::move(imageFile)), setup(std::make_unique<GtkSetup>()) {}
+
+LinuxPlatform::~LinuxPlatform() = default;
+
+bool LinuxPlatform::getMessage(WindowMessage& message) {
+  return waitForMessage(queue, message, [this] { return setup->waitForEvents(); });
+}
+
+uint32_t LinuxPlatform::calendarTime() { return static_cast<uint32_t>(std::time(nullptr)); }
+
+std::string LinuxPlatform::findSettingsDirectory() { return ::findSettingsDirectory(); }
+
+std::string LinuxPlatform::makeSettingsDirectory() { return ::makeSettingsDirectory(); }
+
+// Read only when a saver run starts: the setup and the letters that end at
+// once never touch the file.
+const uint32_t* LinuxPlatform::userPictureForRun() {
+  if (imageFile.empty()) return nullptr;
+  std::string reason;
+  if (loadUserPicture(imageFile.c_str(), userPicture, reason)) return userPicture.data();
+  // The run goes on with the built-in choice.
+  std::fprintf(stderr, "kelvo: %s\n", reason.c_str());
+  return nullptr;
+}
+
+void LinuxPlatform::showMessageBox(WindowHandle owner, const char* text, const char* caption) {
+  setup->showMessageBox(owner, text, caption);
+}
+
+WindowHandle LinuxPlatform::createSetupOwnerWindow(MessageHandler& owner) { return setup->createOwnerWindow(owner); }
+
+bool LinuxPlatform::runSetupDialog(WindowHandle, MessageHandler& dialog) { return setup->runDialog(dialog); }
+
+void LinuxPlatform::endDialog(WindowHandle, MessageLong) { setup->endDialog(); }
+
+void LinuxPlatform::setButtonCheck(WindowHandle, int controlId, bool checked) {
+  setup->setButtonCheck(controlId, checked);
+}
