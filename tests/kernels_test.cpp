@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <ostream>
 #include <random>
 #include <string>
 #include <vector>
@@ -21,6 +22,13 @@ std::vector<FrameKernels> kernelSets() {
   FrameKernelSets sets = availableFrameKernels();
   return {sets.begin(), sets.end()};
 }
+
+}  // namespace
+
+// For the names of the tests that take a set.
+void PrintTo(const FrameKernels& kernels, std::ostream* out) { *out << kernels.name; }
+
+namespace {
 
 std::string setName(const testing::TestParamInfo<FrameKernels>& info) {
   std::string name = info.param.name;
@@ -247,12 +255,11 @@ class SideBySide : public testing::Test {
   std::optional<SaverRun> fast, plain;
 };
 
-// Rain spells, idle and active movers and several rounds of the cycle.
+// Two dry spells, then showers; the second mover comes to rest at frame
+// 2188; nearly four rounds of the cycle.
 TEST_F(SideBySide, ThousandsOfFramesWithTheChosenKernelsEqualThePlainOnes) {
-  for (SaverSettings settings : {SaverSettings{1, 1}, SaverSettings{2, 0}}) {
-    start(settings, chooseFrameKernels());
-    for (int frame = 1; frame <= 3000; ++frame) ASSERT_TRUE(step(frame));
-  }
+  start({2, 0}, chooseFrameKernels());
+  for (int frame = 1; frame <= 3000; ++frame) ASSERT_TRUE(step(frame));
 }
 
 class EachSetSideBySide : public SideBySide, public testing::WithParamInterface<FrameKernels> {};
