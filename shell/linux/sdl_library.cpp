@@ -2,6 +2,8 @@
 
 #include <dlfcn.h>
 
+// The library is loaded once for the process, as dlopen itself counts it,
+// and its functions stand in for SDL's own program-wide entry points.
 SdlLibrary sdl;
 
 bool loadSdl(const char*& error) {
