@@ -3,7 +3,8 @@
 # /usr/share/xscreensaver/config only, whatever the prefix; MATE's saver
 # lists the desktop entries in share/applications/screensavers and runs them
 # from the user's path. `cpack -G DEB` in the build tree makes the Debian
-# package. Nothing of the tests or benchmarks is installed.
+# package, with the saver and the headless renderer. Nothing of the tests or
+# benchmarks is installed.
 include(GNUInstallDirs)
 
 set(KELVO_PACKAGE_MAINTAINER "Kelvo developers <kelvo@example.org>" CACHE STRING
@@ -14,15 +15,17 @@ set(linux_out ${CMAKE_BINARY_DIR}/linux)
 set(saver_directory ${CMAKE_INSTALL_LIBEXECDIR}/xscreensaver)
 
 configure_file(${linux_resources}/kelvo.6.in ${linux_out}/kelvo.6 @ONLY)
+configure_file(${linux_resources}/kelvo-frames.1.in ${linux_out}/kelvo-frames.1 @ONLY)
 configure_file(${linux_resources}/changelog.in ${linux_out}/changelog @ONLY)
 # -9n: smallest, and without the file's name and time, so that two builds of
 # one source give the same package.
-foreach(document IN ITEMS kelvo.6 changelog)
+foreach(document IN ITEMS kelvo.6 kelvo-frames.1 changelog)
   add_custom_command(OUTPUT ${linux_out}/${document}.gz
     COMMAND gzip -9n -c ${linux_out}/${document} > ${linux_out}/${document}.gz
     DEPENDS ${linux_out}/${document} VERBATIM)
 endforeach()
-add_custom_target(kelvo-linux-documents ALL DEPENDS ${linux_out}/kelvo.6.gz ${linux_out}/changelog.gz)
+add_custom_target(kelvo-linux-documents ALL
+  DEPENDS ${linux_out}/kelvo.6.gz ${linux_out}/kelvo-frames.1.gz ${linux_out}/changelog.gz)
 
 # On the user's path as well, as a relative link that holds wherever the
 # tree is unpacked.
@@ -31,10 +34,12 @@ file(RELATIVE_PATH link_target ${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_BINDIR}
 file(CREATE_LINK ${link_target} ${linux_out}/kelvo SYMBOLIC)
 
 install(TARGETS kelvo RUNTIME DESTINATION ${saver_directory})
+install(TARGETS kelvo-frames RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 install(FILES ${linux_out}/kelvo DESTINATION ${CMAKE_INSTALL_BINDIR})
 install(FILES ${linux_resources}/kelvo.xml DESTINATION /usr/share/xscreensaver/config)
 install(FILES ${linux_resources}/kelvo.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications/screensavers)
 install(FILES ${linux_out}/kelvo.6.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man6)
+install(FILES ${linux_out}/kelvo-frames.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 install(FILES ${linux_resources}/copyright ${linux_out}/changelog.gz DESTINATION ${CMAKE_INSTALL_DOCDIR})
 
 set(CPACK_GENERATOR DEB)
@@ -49,7 +54,9 @@ The background is a speckle texture, a checkerboard, a logo, or all three
 in turn with cross-fades.
 .
 It runs under xscreensaver and MATE's screen saver (kelvo --root), or on
-its own full screen, and has a setup dialog of its own (kelvo -c).")
+its own full screen, and has a setup dialog of its own (kelvo -c).
+kelvo-frames computes the same frames without a display, for pictures,
+videos and checksums.")
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION x11)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)

@@ -3,6 +3,8 @@
 #   scripts/install-deps.sh run    what building and running the saver needs
 #   scripts/install-deps.sh test   that, plus everything the tests need (Wine, Xvfb, ...)
 #   scripts/install-deps.sh screenshots   what scripts/make-screenshots.sh needs
+#   scripts/install-deps.sh release       what scripts/release.sh needs
+#   scripts/install-deps.sh --list KIND   prints the packages of KIND, one a line
 set -euo pipefail
 
 run_packages=(cmake ninja-build g++ pkg-config libgtest-dev libgmock-dev libbenchmark-dev
@@ -10,16 +12,28 @@ run_packages=(cmake ninja-build g++ pkg-config libgtest-dev libgmock-dev libbenc
 test_packages=("${run_packages[@]}" xvfb xauth xdotool imagemagick x11-utils python3-numpy
   xserver-xorg-core xserver-xorg-video-dummy x11-xserver-utils
   mingw-w64 g++-mingw-w64-i686-win32 g++-mingw-w64-x86-64-win32 libz-mingw-w64-dev wine wine32:i386 wine64
-  dpkg-dev file lintian libxml2-utils desktop-file-utils mandoc man-db ffmpeg gifsicle)
+  dpkg-dev file lintian libxml2-utils desktop-file-utils mandoc man-db ffmpeg gifsicle zip unzip)
+release_packages=("${run_packages[@]}" mingw-w64 g++-mingw-w64-i686-win32 g++-mingw-w64-x86-64-win32
+  libz-mingw-w64-dev dpkg-dev file zip)
 screenshot_packages=("${run_packages[@]}" xvfb xauth xdotool imagemagick x11-utils ffmpeg gifsicle
   mingw-w64 g++-mingw-w64-i686-win32 g++-mingw-w64-x86-64-win32 libz-mingw-w64-dev wine wine32:i386 wine64)
 
+list=false
+if [ "${1:-}" = --list ]; then
+  list=true
+  shift
+fi
 case "${1:-test}" in
   run) wanted=("${run_packages[@]}") ;;
   test) wanted=("${test_packages[@]}") ;;
   screenshots) wanted=("${screenshot_packages[@]}") ;;
-  *) echo "usage: $0 [run|test|screenshots]" >&2; exit 2 ;;
+  release) wanted=("${release_packages[@]}") ;;
+  *) echo "usage: $0 [--list] [run|test|screenshots|release]" >&2; exit 2 ;;
 esac
+if [ "$list" = true ]; then
+  printf '%s\n' "${wanted[@]}"
+  exit 0
+fi
 
 sudo=()
 if [ "$(id -u)" -ne 0 ]; then sudo=(sudo); fi

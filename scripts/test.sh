@@ -3,10 +3,12 @@
 # unit tests (optimised, and again under AddressSanitizer and
 # UndefinedBehaviorSanitizer), frame determinism across builds, the
 # reference-model comparison, the Linux saver end to end under Xvfb (on its
-# own, in another program's window, under the xscreensaver daemon), the
+# own, in another program's window, under the xscreensaver daemon; its own
+# full-screen saver and setup dialog again from the sanitizer build; and
+# against hostile input from both builds), the
 # Debian package, the Windows saver under Wine (the 32-bit build where
 # this machine runs 32-bit programs, else the 64-bit build, with the 32-bit
-# harness skipped) and making the README's pictures. Ends with one line "N passed, M failed, K skipped"
+# harness skipped), the release artefacts and making the README's pictures. Ends with one line "N passed, M failed, K skipped"
 # counting the stages.
 set -uo pipefail
 cd "$(dirname "$0")/.." || exit 2
@@ -46,6 +48,7 @@ else
   echo "Windows: $wine32_problem, so the x86-64 build is tested under 64-bit Wine and the i686 one only built"
 fi
 
+stage "install script: i386 before the package lists, every package in the archive" tests/scripts/install_deps.sh
 stage "native build" build default
 stage "unit tests" ctest --preset default
 stage "sanitizer build" build asan
@@ -66,6 +69,9 @@ if [ -x tests/e2e/linux/run.sh ]; then
   stage "Linux saver end to end" tests/e2e/linux/run.sh build
   stage "Linux saver in another program's window" tests/e2e/linux/hosted.sh build
   stage "Linux saver under the xscreensaver daemon" tests/e2e/linux/daemon.sh build
+  stage "Linux saver end to end, sanitizer build" tests/e2e/linux/run.sh build-asan
+  stage "Linux programs against hostile input" tests/e2e/linux/hostile.sh build
+  stage "Linux programs against hostile input, sanitizer build" tests/e2e/linux/hostile.sh build-asan
 fi
 stage "Linux package: files, lintian, unpacked program, installed under xscreensaver" tests/package/run.sh build
 if [ -x tests/wine/run.sh ]; then
@@ -81,6 +87,8 @@ if [ -x tests/wine/run.sh ]; then
     stage "Windows saver under Wine, x86-64" tests/wine/run.sh build build-win64
   fi
 fi
+
+stage "release: Windows archive, Debian package, source archive, checksums" tests/release/run.sh build
 
 # The README's pictures can still be made, every one of them, from this build.
 readme_pictures() {

@@ -1,10 +1,6 @@
 #include "settings/settings.h"
 
-#include <cstdio>
 #include <cstring>
-#include <filesystem>
-#include <string>
-#include <system_error>
 
 #include "sim/random.h"
 
@@ -20,26 +16,31 @@ bool buildSettingsPath(const char* directory, char (&path)[kSettingsPathSize]) {
   return true;
 }
 
-// A read at the end of the file gives 255, the byte form of EOF.
-static uint8_t readByte(std::FILE* file) { return static_cast<uint8_t>(std::fgetc(file)); }
+SettingsFileBytes settingsFileFrom(const void* content, size_t size) {
+  SettingsFileBytes file{};
+  file.count = size < kSettingsFileMostBytes ? size : kSettingsFileMostBytes;
+  // An empty content may come without any memory (null).
+  if (file.count > 0) std::memcpy(file.byte, content, file.count);
+  return file;
+}
 
-SaverSettings loadSettings(const char* directory, uint32_t now) {
+// A read past the end of the file gives 255, the byte form of EOF.
+static uint8_t byteAt(const SettingsFileBytes& file, size_t index) {
+  return index < file.count ? file.byte[index] : uint8_t{255};
+}
+
+SaverSettings loadSettings(const SettingsFileBytes& file, uint32_t now) {
   Random random;
   seedRandom(random, now);
   SaverSettings settings = {1, static_cast<uint8_t>(nextRandom(random) % 3)};
 
-  char path[kSettingsPathSize];
-  if (!buildSettingsPath(directory, path)) return settings;
-  std::FILE* file = std::fopen(path, "rb");
-  if (file == nullptr) return settings;
-  uint8_t mode = readByte(file);
+  uint8_t mode = byteAt(file, 0);
   if (mode == 1) {
     settings.displayMode = 1;
-    settings.pictureIndex = readByte(file);
+    settings.pictureIndex = byteAt(file, 1);
   } else if (mode == 2) {
     settings.displayMode = 2;
   }
-  std::fclose(file);
   return settings;
 }
 
@@ -54,23 +55,7 @@ SaverSettings applyBackgroundChoice(SaverSettings settings, BackgroundChoice cho
   return settings;
 }
 
-bool saveSettings(const char* directory, const SaverSettings& settings) {
-  char path[kSettingsPathSize];
-  if (!buildSettingsPath(directory, path)) return false;
-  std::string temporaryPath = std::string(path) + ".new";
-
-  std::FILE* file = std::fopen(temporaryPath.c_str(), "wb");
-  if (file == nullptr) return false;
-  bool written = std::fputc(settings.displayMode == 2 ? 2 : 1, file) != EOF;
-  if (settings.displayMode != 2) written = written && std::fputc(settings.pictureIndex, file) != EOF;
-  written = std::fflush(file) == 0 && written;
-  bool closed = std::fclose(file) == 0;
-
-  std::error_code error;
-  if (written && closed) std::filesystem::rename(temporaryPath, path, error);
-  if (!written || !closed || error) {
-    std::remove(temporaryPath.c_str());
-    return false;
-  }
-  return true;
+SettingsFileBytes settingsFileBytes(const SaverSettings& settings) {
+  if (settings.displayMode == 2) return {{2, 0}, 1};
+  return {{1, settings.pictureIndex}, 2};
 }

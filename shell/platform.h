@@ -8,7 +8,6 @@
 #pragma once
 
 #include <cstdint>
-#include <string>
 
 #include "settings/settings.h"
 
@@ -88,10 +87,13 @@ class Platform {
 
   // The calendar time in whole seconds since 1970: a run's seed.
   virtual uint32_t calendarTime() = 0;
-  // Where kelvo.ini is read from, and where it is saved to (made first where
-  // it may be missing); empty when there is no such place.
-  virtual std::string findSettingsDirectory() = 0;
-  virtual std::string makeSettingsDirectory() = 0;
+  // The first bytes of kelvo.ini where the platform keeps it; none when
+  // there is no such place or no regular file there. Never blocks.
+  virtual SettingsFileBytes readSettingsFile() = 0;
+  // Puts bytes in kelvo.ini's place (made first where it may be missing) so
+  // that a failed save keeps the earlier file. False when it could not be
+  // written; the caller tells the user.
+  virtual bool saveSettingsFile(const SettingsFileBytes& bytes) = 0;
 
   virtual void hideCursor() = 0;
   // The background that this process's command line names for the saver

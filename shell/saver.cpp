@@ -1,5 +1,4 @@
 #include <optional>
-#include <string>
 
 #include "shell/platform.h"
 #include "shell/saver_steps.h"
@@ -35,11 +34,10 @@ MessageLong SaverWindow::handleMessage(WindowHandle window, uint32_t message, Me
 }
 
 int runSaver(Platform& platform, DisplayDevice& display) {
-  std::string directory = platform.findSettingsDirectory();
+  SettingsFileBytes settingsFile = platform.readSettingsFile();
   uint32_t now = platform.calendarTime();
   const Pixel* userPicture = platform.userPictureForRun();
-  SaverSettings settings = applyBackgroundChoice(loadSettings(directory.empty() ? nullptr : directory.c_str(), now),
-                                                 platform.backgroundForRun());
+  SaverSettings settings = applyBackgroundChoice(loadSettings(settingsFile, now), platform.backgroundForRun());
   SaverWindow saverWindow(platform);
   std::optional<SaverRun> run = setUpSaverRun(now, settings, RunPictures{}, userPicture, chooseFrameKernels());
   // A run without its memory ends as one without a display: no frames.

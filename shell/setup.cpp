@@ -1,5 +1,3 @@
-#include <string>
-
 #include "settings/settings.h"
 #include "shell/shell.h"
 
@@ -48,11 +46,8 @@ MessageLong SetupDialog::handleMessage(WindowHandle dialog, uint32_t message, Me
   switch (id) {
     case kIdOk:
       if (!clicked) break;
-      {
-        std::string directory = platform.makeSettingsDirectory();
-        if (!saveSettings(directory.empty() ? nullptr : directory.c_str(), settings))
-          platform.showMessageBox(nullptr, "could not write kelvo.ini file", "ERROR");
-      }
+      if (!platform.saveSettingsFile(settingsFileBytes(settings)))
+        platform.showMessageBox(nullptr, "could not write kelvo.ini file", "ERROR");
       close(dialog);
       break;
     case kIdCancel: close(dialog); break;

@@ -1,5 +1,3 @@
-#include <string>
-
 #include "settings/settings.h"
 #include "shell/shell.h"
 
@@ -26,8 +24,7 @@ char readCommandLetter(const char* commandLine) {
 int runProgram(Platform& platform, DisplayDevice& display, const char* commandLine) {
   char letter = readCommandLetter(commandLine);
   if (letter == 'c' || letter == 'C') {
-    std::string directory = platform.findSettingsDirectory();
-    runSetup(platform, loadSettings(directory.empty() ? nullptr : directory.c_str(), platform.calendarTime()));
+    runSetup(platform, loadSettings(platform.readSettingsFile(), platform.calendarTime()));
     return 0;
   }
   if (letter == '\0' || letter == 's' || letter == 'S') return runSaver(platform, display);

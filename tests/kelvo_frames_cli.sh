@@ -44,6 +44,30 @@ for entry in "${bad_cases[@]}"; do
   else pass "$name"; fi
 done
 
+# Hostile values: a named pipe where a picture file should be (it must not
+# hang), and control characters in what is echoed, which must stay on the
+# one line. Each entry: name | exit code | arguments, as bash words.
+mkfifo "$work/pipe.raw"
+hostile_cases=(
+  "picture file a named pipe|2|--picture-file 1 $work/pipe.raw"
+  "picture file a directory|2|--picture-file 1 $work"
+  "picture file a device|2|--picture-file 0 /dev/zero"
+  "newline in an option|2|\$'--bo\\ngus'"
+  "escape sequence in a seed|2|--seed \$'\\e[2J1'"
+  "newline in a picture file name|2|--picture-file 0 \$'line\\nbreak.raw'"
+  "PNG that cannot be written|1|--png /dev/full"
+)
+for entry in "${hostile_cases[@]}"; do
+  IFS='|' read -r name expected words <<<"$entry"
+  eval "arguments=($words)"
+  timeout 10 "$frames" --settings-dir "$work/settings" --frames 1 "${arguments[@]}" >"$work/stdout" 2>"$work/stderr"
+  status=$?
+  lines=$(wc -l <"$work/stderr")
+  if [ "$status" -ne "$expected" ]; then fail "$name" "exit code $status, not $expected"
+  elif [ "$lines" -ne 1 ]; then fail "$name" "$lines lines on standard error: $(cat "$work/stderr")"
+  else pass "$name"; fi
+done
+
 # Good runs: every output has its size, and the checksums count the frames.
 rm -f "$work"/out.*
 if "$frames" --seed 3 --frames 4 --crc --settings-dir "$work/settings" --picture-file 0 "$work/good.raw" \

@@ -3,34 +3,19 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <filesystem>
-#include <fstream>
 #include <string>
 #include <vector>
-
-namespace fs = std::filesystem;
 
 namespace {
 
 class SaverStepsTest : public testing::Test {
  protected:
-  void SetUp() override {
-    // A parameterised test's name holds a '/', which must not make a subfolder.
-    std::string name = testing::UnitTest::GetInstance()->current_test_info()->name();
-    std::replace(name.begin(), name.end(), '/', '-');
-    directory = fs::temp_directory_path() / ("kelvo-steps-" + name);
-    fs::remove_all(directory);
-    fs::create_directories(directory);
-  }
-  void TearDown() override { fs::remove_all(directory); }
-  void writeSettings(std::vector<char> bytes) {
-    std::ofstream(directory / "kelvo.ini", std::ios::binary)
-        .write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-  }
+  // What kelvo.ini holds for the runs that follow.
+  void writeSettings(const std::vector<char>& bytes) { settingsFile = settingsFileFrom(bytes.data(), bytes.size()); }
   // A run as the saver sets it up: the settings file, the command line's
   // choice laid over it, the built-in pictures.
   SaverRun start(uint32_t now, BackgroundChoice choice = BackgroundChoice::fromSettingsFile) {
-    SaverSettings settings = applyBackgroundChoice(loadSettings(directory.string().c_str(), now), choice);
+    SaverSettings settings = applyBackgroundChoice(loadSettings(settingsFile, now), choice);
     // Empty only without the memory, which ends the test.
     return setUpSaverRun(now, settings, RunPictures{}, nullptr, chooseFrameKernels()).value();
   }
@@ -40,7 +25,7 @@ class SaverStepsTest : public testing::Test {
     return std::vector<Pixel>(run.frame->pixel, run.frame->pixel + kCellCount);
   }
 
-  fs::path directory;
+  SettingsFileBytes settingsFile{};
 };
 
 }  // namespace
@@ -149,13 +134,12 @@ class RunBackgroundTest : public SaverStepsTest, public testing::WithParamInterf
   }
 };
 
-TEST_P(RunBackgroundTest, RunsAsAFileHoldingTheChoiceAndLeavesTheFileAlone) {
+TEST_P(RunBackgroundTest, RunsAsAFileHoldingTheChoice) {
   const RunBackgroundCase& c = GetParam();
   writeSettings(c.fileHoldingIt);
   Outcome expected = run(BackgroundChoice::fromSettingsFile);
   for (const std::vector<char>& stored : {std::vector<char>{}, c.otherFile}) {
-    fs::remove(directory / "kelvo.ini");
-    if (!stored.empty()) writeSettings(stored);
+    writeSettings(stored);
     Outcome overridden = run(c.choice);
     EXPECT_EQ(overridden.settings.displayMode, expected.settings.displayMode);
     if (expected.settings.displayMode == 1) {
@@ -165,9 +149,6 @@ TEST_P(RunBackgroundTest, RunsAsAFileHoldingTheChoiceAndLeavesTheFileAlone) {
     EXPECT_EQ(overridden.nextDraw, expected.nextDraw);
     EXPECT_EQ(overridden.background, expected.background);
     EXPECT_EQ(overridden.frame, expected.frame);
-    std::ifstream in(directory / "kelvo.ini", std::ios::binary);
-    EXPECT_EQ(std::vector<char>(std::istreambuf_iterator<char>(in), {}), stored);
-    EXPECT_EQ(fs::exists(directory / "kelvo.ini"), !stored.empty());
   }
 }
 

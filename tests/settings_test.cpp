@@ -2,14 +2,10 @@
 
 #include <gtest/gtest.h>
 
-#include <filesystem>
-#include <fstream>
 #include <string>
 #include <vector>
 
 #include "sim/random.h"
-
-namespace fs = std::filesystem;
 
 namespace {
 
@@ -22,33 +18,13 @@ int32_t defaultPictureIndex() {
   return nextRandom(random) % 3;
 }
 
+std::vector<uint8_t> bytesOf(const SettingsFileBytes& file) { return {file.byte, file.byte + file.count}; }
+
 class SettingsTest : public testing::Test {
  protected:
-  void SetUp() override {
-    directory = fs::temp_directory_path() /
-                ("kelvo-settings-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "-" +
-                 ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(directory);
-    fs::create_directories(directory);
+  SaverSettings load(const std::vector<uint8_t>& bytes, uint32_t now = kNow) const {
+    return loadSettings(settingsFileFrom(bytes.data(), bytes.size()), now);
   }
-  void TearDown() override { fs::remove_all(directory); }
-
-  fs::path file() const { return directory / "kelvo.ini"; }
-  void writeFile(const std::vector<uint8_t>& bytes) const {
-    // A fresh file each time: truncating one in place makes some file systems
-    // flush it to disk, which slows the exhaustive test a hundredfold.
-    fs::remove(file());
-    std::ofstream out(file(), std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-  }
-  std::vector<uint8_t> readFile() const {
-    std::ifstream in(file(), std::ios::binary);
-    return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), {});
-  }
-  SaverSettings load() const { return loadSettings(directory.string().c_str(), kNow); }
-  bool save(SaverSettings settings) const { return saveSettings(directory.string().c_str(), settings); }
-
-  fs::path directory;
 };
 
 }  // namespace
@@ -62,8 +38,7 @@ TEST_F(SettingsTest, EveryFileOfUpToTwoBytes) {
       files.push_back({static_cast<uint8_t>(first), static_cast<uint8_t>(second)});
   }
   for (const std::vector<uint8_t>& bytes : files) {
-    writeFile(bytes);
-    SaverSettings loaded = load();
+    SaverSettings loaded = load(bytes);
     SaverSettings expected = {1, randomIndex};  // an empty file or an unknown first byte is ignored
     if (!bytes.empty() && bytes[0] == 1) expected = {1, bytes.size() > 1 ? bytes[1] : uint8_t{255}};
     if (!bytes.empty() && bytes[0] == 2) expected = {2, randomIndex};
@@ -73,12 +48,14 @@ TEST_F(SettingsTest, EveryFileOfUpToTwoBytes) {
 }
 
 TEST_F(SettingsTest, BytesBeyondTheRecordAreNotRead) {
-  writeFile({2, 1, 9, 9});
-  EXPECT_EQ(load().displayMode, 2);
-  EXPECT_EQ(load().pictureIndex, defaultPictureIndex());
-  writeFile({1, 2, 7});
-  EXPECT_EQ(load().displayMode, 1);
-  EXPECT_EQ(load().pictureIndex, 2);
+  const uint8_t longer[] = {2, 1, 9, 9};
+  EXPECT_EQ(bytesOf(settingsFileFrom(longer, sizeof longer)), (std::vector<uint8_t>{2, 1}));
+  EXPECT_EQ(load({2, 1, 9, 9}).displayMode, 2);
+  EXPECT_EQ(load({2, 1, 9, 9}).pictureIndex, defaultPictureIndex());
+  EXPECT_EQ(load({1, 2, 7}).displayMode, 1);
+  EXPECT_EQ(load({1, 2, 7}).pictureIndex, 2);
+  // An empty content may come without memory.
+  EXPECT_EQ(settingsFileFrom(nullptr, 0).count, 0u);
 }
 
 TEST_F(SettingsTest, MissingFileGivesOnePictureDrawnFromTheTime) {
@@ -88,54 +65,30 @@ TEST_F(SettingsTest, MissingFileGivesOnePictureDrawnFromTheTime) {
     uint8_t index;
   } cases[] = {{kNow, static_cast<uint8_t>(defaultPictureIndex())}, {1, 2}, {3, 0}, {7, 1}};
   for (const Case& c : cases) {
-    SaverSettings loaded = loadSettings(directory.string().c_str(), c.now);
+    SaverSettings loaded = load({}, c.now);
     EXPECT_EQ(loaded.displayMode, 1) << c.now;
     EXPECT_EQ(loaded.pictureIndex, c.index) << c.now;
   }
 }
 
-TEST_F(SettingsTest, SaveWritesExactlyTheRecord) {
+TEST_F(SettingsTest, SavingWritesExactlyTheRecord) {
   struct Case {
     SaverSettings settings;
     std::vector<uint8_t> bytes;
   } cases[] = {{{1, 0}, {1, 0}}, {{1, 1}, {1, 1}}, {{1, 2}, {1, 2}}, {{1, 7}, {1, 7}}, {{2, 0}, {2}}, {{2, 2}, {2}}};
   for (const Case& c : cases) {
-    writeFile({1, 2, 3, 4});  // a longer old file is replaced, not overwritten in place
-    ASSERT_TRUE(save(c.settings));
-    EXPECT_EQ(readFile(), c.bytes);
-    EXPECT_FALSE(fs::exists(directory / "kelvo.ini.new"));
+    EXPECT_EQ(bytesOf(settingsFileBytes(c.settings)), c.bytes);
   }
 }
 
 TEST_F(SettingsTest, WhatWasSavedLoadsBack) {
   for (SaverSettings settings : {SaverSettings{1, 0}, SaverSettings{1, 1}, SaverSettings{1, 2}, SaverSettings{2, 1}}) {
-    ASSERT_TRUE(save(settings));
-    SaverSettings loaded = load();
+    SaverSettings loaded = loadSettings(settingsFileBytes(settings), kNow);
     EXPECT_EQ(loaded.displayMode, settings.displayMode);
     if (settings.displayMode == 1) {
       EXPECT_EQ(loaded.pictureIndex, settings.pictureIndex);
     }
   }
-}
-
-TEST_F(SettingsTest, FailedSaveReportsAndKeepsTheEarlierChoice) {
-  writeFile({1, 2});
-  // The new file cannot be created beside the old one.
-  fs::create_directory(directory / "kelvo.ini.new");
-  EXPECT_FALSE(save({2, 0}));
-  EXPECT_EQ(readFile(), (std::vector<uint8_t>{1, 2}));
-  fs::remove(directory / "kelvo.ini.new");
-
-  // The new file is written but cannot take the old one's place.
-  fs::remove(file());
-  fs::create_directories(file() / "occupied");
-  EXPECT_FALSE(save({2, 0}));
-  EXPECT_TRUE(fs::is_directory(file()));
-  EXPECT_FALSE(fs::exists(directory / "kelvo.ini.new"));
-
-  // No such directory.
-  EXPECT_FALSE(saveSettings((directory / "missing").string().c_str(), {2, 0}));
-  EXPECT_FALSE(saveSettings(nullptr, {2, 0}));
 }
 
 TEST_F(SettingsTest, PathMustFitIn260Bytes) {
@@ -147,12 +100,6 @@ TEST_F(SettingsTest, PathMustFitIn260Bytes) {
   EXPECT_FALSE(buildSettingsPath(tooLong.c_str(), path));
   EXPECT_STREQ(path, "");
   EXPECT_FALSE(buildSettingsPath(nullptr, path));
-
-  // A directory too long is a file that cannot be opened: defaults on load, failure on save.
-  SaverSettings loaded = loadSettings(tooLong.c_str(), kNow);
-  EXPECT_EQ(loaded.displayMode, 1);
-  EXPECT_EQ(loaded.pictureIndex, defaultPictureIndex());
-  EXPECT_FALSE(saveSettings(tooLong.c_str(), {2, 0}));
 }
 
 TEST_F(SettingsTest, SeparatorIsAppendedAsItIs) {

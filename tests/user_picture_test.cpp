@@ -1,10 +1,12 @@
 // The user's picture from an image file: the crop and the scaling against
-// what they must give for small images made here, and every kind of file
-// that must be refused with a reason.
+// what they must give for small images made here, every kind of file that
+// must be refused with a reason, and the decoding process's limits.
 #include "shell/user_picture/user_picture.h"
 
 #include <gdk-pixbuf/gdk-pixbuf.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <zlib.h>
 
 #include <algorithm>
@@ -128,6 +130,21 @@ ImageContent blocks(int block) {
 Rgba coordinateColour(int x, int y) { return {x & 0xFF, y & 0xFF, (x >> 8) | (y >> 8) << 4}; }
 
 Pixel pixelOf(const Rgba& c) { return static_cast<Pixel>(c.red << 16 | c.green << 8 | c.blue); }
+
+// 200 bytes that GdkPixbuf's SVG loader would render for half a minute,
+// into gigabytes.
+const std::string kSvgBomb =
+    "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"11000\" height=\"11000\"><filter id=\"b\">"
+    "<feGaussianBlur stdDeviation=\"2000\"/></filter><rect width=\"11000\" height=\"11000\" filter=\"url(#b)\"/>"
+    "</svg>";
+
+// The start of a progressive JPEG (SOF2) of three components, none
+// subsampled: all a decoder needs to know what its coefficients will cost.
+std::string progressiveJpegHeader(int width, int height) {
+  auto bigEndian16 = [](int value) { return bigEndian32(static_cast<uint32_t>(value)).substr(2); };
+  std::string frame = "\x08" + bigEndian16(height) + bigEndian16(width) + std::string("\3\1\x11\0\2\x11\0\3\x11\0", 10);
+  return "\xFF\xD8\xFF\xC2" + bigEndian16(static_cast<int>(frame.size()) + 2) + frame + "\xFF\xD9";
+}
 
 }  // namespace
 
@@ -273,6 +290,8 @@ TEST_F(UserPictureTest, AFileThatCannotBeUsedGivesAOneLineReasonAndNoPicture) {
     EXPECT_TRUE(loadUserPicture(writeBytes("good", bytes).c_str(), picture, reason)) << reason;
   }
 
+  fs::path pipe = directory / "pipe.png";
+  ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
   fs::path large = writeBytes("large.png", png);
   fs::resize_file(large, static_cast<uintmax_t>(kMostUserPictureFileBytes) + 1);  // sparse: takes no room
   struct Case {
@@ -295,6 +314,20 @@ TEST_F(UserPictureTest, AFileThatCannotBeUsedGivesAOneLineReasonAndNoPicture) {
        "100000 x 100000"},
       {"PNG too thin to cover", writeBytes("thin.png", pngFile(6500, 100, false, std::string(4000, '\0'))), "too thin"},
       {"file over 1 GiB", large, "bytes"},
+      {"named pipe", pipe, "not a regular file"},
+      {"device", "/dev/zero", "not a regular file"},
+      // Kinds that are no photos, or cost minutes to render, whatever the
+      // file is called.
+      {"SVG named .png", writeBytes("bomb.png", kSvgBomb), "not a PNG, JPEG"},
+      {"XPM", writeBytes("a.xpm", "/* XPM */\nstatic char* a[] = {\"1 1 1 1\", \"a c #FFFFFF\", \"a\"};\n"),
+       "not a PNG, JPEG"},
+      {"PNM", writeBytes("a.ppm", "P6\n1 1\n255\n\xff\xff\xff"), "not a PNG, JPEG"},
+      {"TGA", writeBytes("a.tga", std::string("\0\0\2\0\0\0\0\0\0\0\0\0\1\0\1\0\x18\0", 18) + "\xff\xff\xff"),
+       "not a PNG, JPEG"},
+      {"ICO", writeBytes("a.ico", std::string("\0\0\1\0\1\0", 6) + std::string(40, '\0')), "not a PNG, JPEG"},
+      {"ANI", writeBytes("a.ani", "RIFF\x20\0\0\0ACONanih" + std::string(24, '\0')), "not a PNG, JPEG"},
+      {"progressive JPEG declaring 16384 x 8192", writeBytes("progressive.jpg", progressiveJpegHeader(16384, 8192)),
+       "progressive"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -306,4 +339,36 @@ TEST_F(UserPictureTest, AFileThatCannotBeUsedGivesAOneLineReasonAndNoPicture) {
     EXPECT_NE(reason.find(c.path.string()), std::string::npos) << reason;
     EXPECT_NE(reason.find(c.says), std::string::npos) << reason;
   }
+}
+
+TEST_F(UserPictureTest, AReasonStaysOnOneLineWhateverTheNameHolds) {
+  fs::path path = writeBytes("line\nbreak\x1b[2J.png", "not an image");
+  std::vector<Pixel> picture;
+  std::string reason;
+  EXPECT_FALSE(loadUserPicture(path.c_str(), picture, reason));
+  EXPECT_NE(reason.find("line\\nbreak\\x1b[2J.png"), std::string::npos) << reason;
+  EXPECT_EQ(reason.find_first_of("\n\x1b"), std::string::npos) << reason;
+}
+
+// A file that a decoder would chew on for minutes (a GIF's header and then a
+// gigabyte of zeros, sparse here) is given up at the deadline; a caller that
+// must stop waits for none of it.
+TEST_F(UserPictureTest, ADecodeThatTakesTooLongIsGivenUpOrCancelled) {
+  fs::path slow = writeBytes("slow.gif", std::string("GIF89a\x10\x27\x10\x27\0\0\0", 13));
+  fs::resize_file(slow, static_cast<uintmax_t>(kMostUserPictureFileBytes));
+  std::vector<Pixel> picture = {1};
+  std::string reason;
+  EXPECT_FALSE(loadUserPicture(slow.c_str(), picture, reason));
+  EXPECT_TRUE(picture.empty());
+  EXPECT_NE(reason.find("decoding takes more than " + std::to_string(kUserPictureSeconds) + " s"), std::string::npos)
+      << reason;
+
+  int cancel[2];
+  ASSERT_EQ(::pipe(cancel), 0);
+  ASSERT_EQ(::write(cancel[1], "x", 1), 1);
+  EXPECT_FALSE(loadUserPicture(slow.c_str(), picture, reason, cancel[0]));
+  EXPECT_TRUE(picture.empty());
+  EXPECT_EQ(reason, "");  // cancelled: nothing to say
+  ::close(cancel[0]);
+  ::close(cancel[1]);
 }

@@ -5,10 +5,19 @@
 #endif
 
 #if KELVO_HAVE_PNG
+namespace {
+
+// libpng would print its errors and warnings itself; the caller says in its
+// own one line that the file could not be written.
+[[noreturn]] void leaveOnPngError(png_structp png, png_const_charp) { png_longjmp(png, 1); }
+void ignorePngWarning(png_structp, png_const_charp) {}
+
+}  // namespace
+
 bool writePng(const char* path, const Pixel* pixels) {
   std::FILE* file = std::fopen(path, "wb");
   if (file == nullptr) return false;
-  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, leaveOnPngError, ignorePngWarning);
   png_infop info = png ? png_create_info_struct(png) : nullptr;
   std::vector<png_byte> row(kWidth * 3);
   bool ok = png != nullptr && info != nullptr;

@@ -12,8 +12,11 @@
 #include <string>
 #include <vector>
 
+#include "kelvo_version.h"
 #include "render/pictures.h"
 #include "shell/headless/image_files.h"
+#include "shell/one_line.h"
+#include "shell/regular_files.h"
 #include "shell/saver_steps.h"
 #include "shell/settings_directory.h"
 
@@ -57,8 +60,9 @@ const char kHelp[] =
     "                         folder, or $KELVO_SETTINGS_DIR)\n"
     "  --picture-file I FILE  built-in picture I (0, 1 or 2) from FILE: 786432 bytes,\n"
     "                         512 x 384 pixels as in memory (default: built in)\n"
-    "  --image FILE           your own picture (PNG, JPEG, ...) in place of the first\n"
-    "                         picture the run shows (default: none)\n"
+    "  --image FILE           your own picture (PNG, JPEG, GIF, BMP, WebP or TIFF) in\n"
+    "                         place of the first picture the run shows (default:\n"
+    "                         none)\n"
     "  --crc                  a line per frame: its number and CRC-32 (default: off)\n"
     "  --png FILE             the last frame as a 512 x 384 PNG (default: none)\n"
     "  --raw-frame FILE       the last frame's buffer, 786432 bytes (default: none)\n"
@@ -69,6 +73,7 @@ const char kHelp[] =
     "  --export-picture I FILE.png\n"
     "                         write built-in picture I as a PNG and end\n"
     "  --help, -h             print this help and end\n"
+    "  --version              print the version and end\n"
 #if !KELVO_HAVE_USER_PICTURE
     "This build reads no image files: --image gives one line on standard error\n"
     "and exit code 2.\n"
@@ -79,9 +84,15 @@ const char kHelp[] =
 #endif
     ;
 
+// One line on standard error, whatever the values it echoes hold.
+void printError(const std::string& message) {
+  std::string line = "kelvo-frames: " + oneLine(message) + "\n";
+  std::fwrite(line.data(), 1, line.size(), stderr);
+}
+
 // Bad input ends the program with one line on standard error and exit code 2.
 [[noreturn]] void fail(const std::string& message) {
-  std::fprintf(stderr, "kelvo-frames: %s\n", message.c_str());
+  printError(message);
   std::exit(2);
 }
 
@@ -153,6 +164,9 @@ Options parseOptions(int argc, char** argv) {
     } else if (option == "--help" || option == "-h") {
       std::fputs(kHelp, stdout);
       std::exit(0);
+    } else if (option == "--version") {
+      std::printf("kelvo-frames %s\n%s\n%s\n", KELVO_VERSION, KELVO_COPYRIGHT, KELVO_LICENCE);
+      std::exit(0);
     } else {
       fail("unknown option '" + option + "' (see --help)");
     }
@@ -168,16 +182,15 @@ Options parseOptions(int argc, char** argv) {
 }
 
 std::vector<Pixel> readPictureFile(const std::string& path) {
-  std::FILE* file = std::fopen(path.c_str(), "rb");
-  if (file == nullptr) fail("cannot read picture file '" + path + "': " + std::strerror(errno));
-  std::vector<Pixel> pixels(kCellCount);
-  size_t count = std::fread(pixels.data(), 1, kFrameBytes, file);
-  bool longer = std::fgetc(file) != EOF;
-  bool failed = std::ferror(file) != 0;
-  std::fclose(file);
-  if (failed) fail("cannot read picture file '" + path + "'");
-  if (count != static_cast<size_t>(kFrameBytes) || longer)
+  // One byte more than a picture, to tell a longer file.
+  std::vector<uint8_t> bytes;
+  std::string failure;
+  if (!readRegularFile(path.c_str(), kFrameBytes + 1, bytes, failure))
+    fail("cannot read picture file '" + path + "': " + failure);
+  if (bytes.size() != static_cast<size_t>(kFrameBytes))
     fail("picture file '" + path + "' must hold exactly 786432 bytes (512 x 384 pixels of 4 bytes)");
+  std::vector<Pixel> pixels(kCellCount);
+  std::memcpy(pixels.data(), bytes.data(), kFrameBytes);
   return pixels;
 }
 
@@ -192,7 +205,7 @@ void writeOutputs(const Options& options, const SaverRun& run) {
   bool ok = true;
   auto report = [&](const std::string& path, bool written) {
     if (written) return;
-    std::fprintf(stderr, "kelvo-frames: cannot write '%s'\n", path.c_str());
+    printError("cannot write '" + path + "'");
     ok = false;
   };
   if (!options.rawFramePath.empty())
@@ -242,13 +255,13 @@ int main(int argc, char** argv) {
   std::vector<Pixel> image;
   std::string imageFailure;
   if (!options.imagePath.empty() && !loadUserPicture(options.imagePath.c_str(), image, imageFailure))
-    std::fprintf(stderr, "kelvo-frames: %s\n", imageFailure.c_str());
+    printError(imageFailure);
   if (!image.empty()) userPicture = image.data();
 #endif
 
   if (options.exportPicture >= 0) {
     if (!writePng(options.exportPath.c_str(), pictures.picture[options.exportPicture])) {
-      std::fprintf(stderr, "kelvo-frames: cannot write '%s'\n", options.exportPath.c_str());
+      printError("cannot write '" + options.exportPath + "'");
       return 1;
     }
     return 0;
@@ -260,10 +273,10 @@ int main(int argc, char** argv) {
   Y4mWriter y4m;
   if (video != nullptr) writeY4mHeader(video);
 
-  SaverSettings settings = loadSettings(settingsDirectory.empty() ? nullptr : settingsDirectory.c_str(), seed);
+  SaverSettings settings = loadSettings(readSettingsFile(settingsDirectory), seed);
   std::optional<SaverRun> run = setUpSaverRun(seed, settings, pictures, userPicture, chooseFrameKernels());
   if (!run) {
-    std::fprintf(stderr, "kelvo-frames: out of memory\n");
+    printError("out of memory");
     return 1;
   }
   for (uint64_t frame = 1; frame <= options.frames; ++frame) {
@@ -275,7 +288,7 @@ int main(int argc, char** argv) {
     if (video != nullptr) y4m.writeFrame(video, run->frame->pixel);
   }
   if (video != nullptr && (std::fflush(video) != 0 || std::ferror(video))) {
-    std::fprintf(stderr, "kelvo-frames: cannot write the video stream\n");
+    printError("cannot write the video stream");
     return 1;
   }
   if (video != nullptr && video != stdout) std::fclose(video);

@@ -1,9 +1,12 @@
+// A signal to end closes an open message box, then the dialog as Cancel
+// does.
 #include "shell/linux/gtk_setup.h"
 
+#include <glib-unix.h>
 #include <gtk/gtk.h>
 
-#include <cstdio>
-
+#include "shell/linux/ending_signals.h"
+#include "shell/linux/error_line.h"
 #include "shell/shell.h"
 
 namespace {
@@ -23,6 +26,8 @@ struct GtkSetup::Dialog {
   GtkWidget* noneChecked;
   bool settingChecks;
   bool ended;
+  GtkWidget* messageBox;  // the one running, if any
+  guint endingWatch;      // the source that waits for a signal to end
 };
 
 namespace {
@@ -78,8 +83,23 @@ gboolean onDeleteEvent(GtkWidget*, GdkEvent*, gpointer dialog) {
   return TRUE;
 }
 
+// The signal pipe is never drained, so this comes again after a message
+// box has closed, until the dialog is gone.
+gboolean onEndingSignal(gint, GIOCondition, gpointer data) {
+  Dialog& dialog = *static_cast<Dialog*>(data);
+  if (dialog.messageBox != nullptr) {
+    gtk_dialog_response(GTK_DIALOG(dialog.messageBox), GTK_RESPONSE_CLOSE);
+    return G_SOURCE_CONTINUE;
+  }
+  dialog.endingWatch = 0;
+  if (dialog.window != nullptr && !dialog.ended) sendCommand(dialog, kIdCancel, 0);
+  return G_SOURCE_REMOVE;
+}
+
 void releaseDialog(void* data) {
   Dialog& dialog = *static_cast<Dialog*>(data);
+  if (dialog.endingWatch != 0) g_source_remove(dialog.endingWatch);
+  dialog.endingWatch = 0;
   if (dialog.window != nullptr) gtk_widget_destroy(dialog.window);
   dialog.window = nullptr;
   dialog.noneChecked = nullptr;
@@ -171,8 +191,10 @@ bool GtkSetup::startToolkit() {
 }
 
 WindowHandle GtkSetup::createOwnerWindow(MessageHandler& owner) {
+  // Asked to end before anything is shown: the toolkit is not even started.
+  if (endingSignalArrived()) return nullptr;
   if (!startToolkit()) {
-    std::fprintf(stderr, "kelvo: no display to show the setup on\n");
+    printErrorLine("no display to show the setup on");
     return nullptr;
   }
   ownerWindow = PlatformWindow{&owner, nullptr, nullptr};
@@ -180,10 +202,14 @@ WindowHandle GtkSetup::createOwnerWindow(MessageHandler& owner) {
 }
 
 bool GtkSetup::runDialog(MessageHandler& handler) {
-  if (!startToolkit()) return false;
+  // Asked to end meanwhile: the dialog is not shown at all.
+  if (endingSignalArrived() || !startToolkit()) return false;
+  if (dialog != nullptr) releaseDialog(dialog.get());
   dialog = std::make_unique<Dialog>();
   dialog->handle = PlatformWindow{&handler, releaseDialog, dialog.get()};
   buildDialog(*dialog);
+  if (endingSignalDescriptor() >= 0)
+    dialog->endingWatch = g_unix_fd_add(endingSignalDescriptor(), G_IO_IN, onEndingSignal, dialog.get());
   handler.handleMessage(&dialog->handle, kWmInitDialog, 0, 0);
   if (dialog->ended) return true;
   gtk_widget_show_all(dialog->window);
@@ -219,7 +245,7 @@ bool GtkSetup::waitForEvents() {
 
 void GtkSetup::showMessageBox(WindowHandle owner, const char* text, const char* caption) {
   if (!startToolkit()) {
-    std::fprintf(stderr, "kelvo: %s: %s\n", caption, text);
+    printErrorLine("%s: %s", caption, text);
     return;
   }
   bool ownedByDialog = dialog != nullptr && owner == &dialog->handle && dialog->window != nullptr;
@@ -228,6 +254,9 @@ void GtkSetup::showMessageBox(WindowHandle owner, const char* text, const char* 
   gtk_window_set_title(GTK_WINDOW(box), caption);
   if (parent == nullptr) gtk_window_set_position(GTK_WINDOW(box), GTK_WIN_POS_CENTER);
   gtk_window_present(GTK_WINDOW(box));
+  // Where a signal to end finds it, while the dialog waits for one.
+  if (dialog != nullptr) dialog->messageBox = box;
   gtk_dialog_run(GTK_DIALOG(box));
+  if (dialog != nullptr) dialog->messageBox = nullptr;
   gtk_widget_destroy(box);
 }

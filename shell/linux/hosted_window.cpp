@@ -18,7 +18,10 @@ bool sameBox(const Letterbox& a, const Letterbox& b) {
 WindowLayout layOutWindow(int width, int height) {
   WindowLayout layout{};
   if (width <= 0 || height <= 0) return layout;
-  const Letterbox& picture = layout.picture = fitFrame(width, height);
+  Letterbox& picture = layout.picture =
+      fitFrame(std::min(width, kMostPictureWidth), std::min(height, kMostPictureHeight));
+  picture.x = (width - picture.width) / 2;
+  picture.y = (height - picture.height) / 2;
   int below = picture.y + picture.height;
   int right = picture.x + picture.width;
   addBar(layout, 0, 0, width, picture.y);

@@ -8,9 +8,17 @@
 
 #include "shell/letterbox.h"
 
+// The largest picture drawn, larger than the picture on any screen made (an
+// 8K one shows it 5760 x 4320): a window beyond it (X allows 32767 x 32767)
+// shows the picture at this size, centred, so that its image never takes
+// gigabytes nor a frame seconds.
+constexpr int kMostPictureWidth = 8192;
+constexpr int kMostPictureHeight = kMostPictureWidth / 4 * 3;
+
 struct WindowLayout {
-  // The frame, fitted with its 4:3 shape kept; 0 wide or high in a window
-  // too small for one row of it, and then nothing is drawn there.
+  // The frame, fitted with its 4:3 shape kept and no larger than the above,
+  // centred; 0 wide or high in a window too small for one row of it, and
+  // then nothing is drawn there.
   Letterbox picture;
   // The rest of the window, painted black: barCount rectangles, none empty.
   Letterbox bars[4];

@@ -73,8 +73,8 @@ class LinuxPlatform final : public Platform {
   void postQuitMessage(int exitCode) override { queue.postQuit(exitCode); }
   void destroyWindow(WindowHandle window) override { destroyPlatformWindow(window); }
   uint32_t calendarTime() override;
-  std::string findSettingsDirectory() override;
-  std::string makeSettingsDirectory() override;
+  SettingsFileBytes readSettingsFile() override;
+  bool saveSettingsFile(const SettingsFileBytes& bytes) override;
   // The full-screen display hides the pointer over its windows itself; in
   // another program's window the pointer is that program's business.
   void hideCursor() override {}

@@ -4,18 +4,25 @@
 #include <cstdlib>
 #include <memory>
 
+#include "kelvo_version.h"
 #include "shell/linux/command_line.h"
+#include "shell/linux/ending_signals.h"
+#include "shell/linux/error_line.h"
 #include "shell/linux/linux_platform.h"
 #include "shell/linux/sdl_display.h"
 #include "shell/linux/xlib_display.h"
 #include "shell/shell.h"
 
 int main(int argc, char** argv) {
+  // Before anything else, so that a signal to end is answered at any moment.
+  catchEndingSignals();
   CommandLine commandLine = parseCommandLine(argc, argv, std::getenv("XSCREENSAVER_WINDOW"));
   switch (commandLine.action) {
-    case ProgramAction::badUsage: std::fprintf(stderr, "kelvo: %s\n", commandLine.error.c_str()); return 2;
+    case ProgramAction::badUsage: printErrorLine("%s", commandLine.error.c_str()); return 2;
     case ProgramAction::showHelp: std::fputs(kHelpText, stdout); return 0;
-    case ProgramAction::showVersion: std::printf("kelvo %s\n", KELVO_VERSION); return 0;
+    case ProgramAction::showVersion:
+      std::printf("kelvo %s\n%s\n%s\n", KELVO_VERSION, KELVO_COPYRIGHT, KELVO_LICENCE);
+      return 0;
     case ProgramAction::hostedSaver:
     case ProgramAction::commandLetter: break;
   }
@@ -23,7 +30,6 @@ int main(int argc, char** argv) {
   LinuxPlatform platform(commandLine.background, commandLine.image);
   if (commandLine.action == ProgramAction::hostedSaver) {
     // The same saver run, drawn into a window that another program owns.
-    catchEndingSignals();
     XlibDisplay display(platform.messages(), commandLine.window);
     return display.exitStatus(runSaver(platform, display));
   }

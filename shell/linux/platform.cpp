@@ -1,9 +1,10 @@
 // The Linux port's platform operations, over the message queue, GTK for the
 // setup, the settings folder and GdkPixbuf for the user's picture.
-#include <cstdio>
 #include <ctime>
 #include <utility>
 
+#include "shell/linux/ending_signals.h"
+#include "shell/linux/error_line.h"
 #include "shell/linux/gtk_setup.h"
 #include "shell/linux/linux_platform.h"
 #include "shell/settings_directory.h"
@@ -20,18 +21,21 @@ bool LinuxPlatform::getMessage(WindowMessage& message) {
 
 uint32_t LinuxPlatform::calendarTime() { return static_cast<uint32_t>(std::time(nullptr)); }
 
-std::string LinuxPlatform::findSettingsDirectory() { return ::findSettingsDirectory(); }
+SettingsFileBytes LinuxPlatform::readSettingsFile() { return ::readSettingsFile(findSettingsDirectory()); }
 
-std::string LinuxPlatform::makeSettingsDirectory() { return ::makeSettingsDirectory(); }
+bool LinuxPlatform::saveSettingsFile(const SettingsFileBytes& bytes) {
+  return ::saveSettingsFile(makeSettingsDirectory(), bytes);
+}
 
 // Read only when a saver run starts: the setup and the letters that end at
 // once never touch the file.
 const uint32_t* LinuxPlatform::userPictureForRun() {
   if (imageFile.empty()) return nullptr;
   std::string reason;
-  if (loadUserPicture(imageFile.c_str(), userPicture, reason)) return userPicture.data();
+  // A signal to end stops the decoding at once; the run then ends unseen.
+  if (loadUserPicture(imageFile.c_str(), userPicture, reason, endingSignalDescriptor())) return userPicture.data();
   // The run goes on with the built-in choice.
-  std::fprintf(stderr, "kelvo: %s\n", reason.c_str());
+  if (!reason.empty()) printErrorLine("%s", reason.c_str());
   return nullptr;
 }
 

@@ -10,6 +10,8 @@
 
 #include "shell/letterbox.h"
 #include "shell/linux/display_layout.h"
+#include "shell/linux/ending_signals.h"
+#include "shell/linux/error_line.h"
 #include "shell/linux/frame_scaling.h"
 #include "shell/linux/sdl_library.h"
 #include "shell/linux/video_driver.h"
@@ -59,6 +61,7 @@ struct SdlDisplay::Screens {
   // The buttons held as of the event being translated: SDL's own state has
   // already moved on to the last event pumped.
   Uint32 buttonsHeld;
+  bool endingPosted;  // a signal to end has become the window's destruction
 };
 
 namespace {
@@ -71,7 +74,7 @@ Nanoseconds clockNow() {
 
 WindowHandle failOpen(const char* what) {
   // A terminal user would otherwise see the saver end without a word.
-  std::fprintf(stderr, "kelvo: %s: %s\n", what, sdl.SDL_GetError());
+  printErrorLine("%s: %s", what, sdl.SDL_GetError());
   return nullptr;
 }
 
@@ -225,7 +228,7 @@ bool arrangeWindows(Screens& device) {
   for (int slot = 0; slot < kMaxSaverWindows; ++slot) {
     int displayIndex = plan.openOn[slot];
     if (displayIndex >= 0 && !openWindow(device, slot, displayIndex, displays[displayIndex]))
-      std::fprintf(stderr, "kelvo: cannot open a window on display %d: %s\n", displayIndex, sdl.SDL_GetError());
+      printErrorLine("cannot open a window on display %d: %s", displayIndex, sdl.SDL_GetError());
     anyOpen = anyOpen || device.windows[slot].window != nullptr;
   }
   return anyOpen;
@@ -366,24 +369,28 @@ SdlDisplay::SdlDisplay(MessageQueue& messages) : screens(std::make_unique<Screen
 SdlDisplay::~SdlDisplay() = default;
 
 WindowHandle SdlDisplay::open(MessageHandler& saverWindow, const char* title, int, int, int) {
+  // Asked to end before anything is shown: the run ends without frames, with 0.
+  if (endingSignalArrived()) return nullptr;
   Screens& device = *screens;
   device.saverWindow = PlatformWindow{&saverWindow, nullptr, nullptr};
   device.title = title;
   VideoDriverChoice video =
       chooseVideoDriver(std::getenv("DISPLAY"), std::getenv("WAYLAND_DISPLAY"), std::getenv("SDL_VIDEODRIVER"));
   if (video.problem != nullptr) {
-    std::fprintf(stderr, "kelvo: %s\n", video.problem);
+    printErrorLine("%s", video.problem);
     return nullptr;
   }
   const char* error = nullptr;
   if (!loadSdl(error)) {
-    std::fprintf(stderr, "kelvo: cannot load SDL 2: %s\n", error);
+    printErrorLine("cannot load SDL 2: %s", error);
     return nullptr;
   }
   // Without this SDL backs the window surface with an OpenGL texture, which
   // on a machine without a GPU costs a rasterisation on the CPU every frame.
   sdl.SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
   sdl.SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
+  // The signals to end are caught already (ending_signals.h).
+  sdl.SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
   if (video.driver != nullptr) sdl.SDL_SetHint(SDL_HINT_VIDEODRIVER, video.driver);
   if (sdl.SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return failOpen("cannot open the display");
   device.opened = true;
@@ -435,7 +442,9 @@ int32_t SdlDisplay::waitForVerticalBlank() {
 
 void SdlDisplay::close() {
   for (int slot = 0; slot < kMaxSaverWindows; ++slot) closeWindow(*screens, slot);
-  if (screens->opened) sdl.SDL_QuitSubSystem(SDL_INIT_VIDEO);
+  // All of SDL, so that it lets go of what it holds (its D-Bus connection
+  // above all) before the process ends.
+  if (screens->opened) sdl.SDL_Quit();
   screens->opened = false;
 }
 
@@ -457,6 +466,11 @@ void SdlDisplay::pumpEvents() {
   SDL_Event event;
   bool displaysChanged = false;
   while (sdl.SDL_PollEvent(&event)) displaysChanged = translateEvent(device, event) || displaysChanged;
+  // A signal to end is a close request, as SDL's own handler would make it.
+  if (endingSignalArrived() && !device.endingPosted) {
+    device.endingPosted = true;
+    postToSaver(device, kWmDestroy, 0, 0);
+  }
   // A display that went takes its window along and the run goes on on the
   // others; one that came gets a window. With none left there is nothing to
   // show the saver on, and the run ends as when its window is closed.

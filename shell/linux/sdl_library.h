@@ -9,7 +9,7 @@
 
 // clang-format off
 #define KELVO_SDL_FUNCTIONS(X)                                                                                      \
-  X(SDL_GetError) X(SDL_SetHint) X(SDL_InitSubSystem) X(SDL_QuitSubSystem) X(SDL_ShowCursor) X(SDL_StopTextInput)   \
+  X(SDL_GetError) X(SDL_SetHint) X(SDL_InitSubSystem) X(SDL_Quit) X(SDL_ShowCursor) X(SDL_StopTextInput)           \
   X(SDL_GetDesktopDisplayMode) X(SDL_GetCurrentDisplayMode) X(SDL_GetWindowDisplayIndex)                            \
   X(SDL_GetNumVideoDisplays) X(SDL_GetDisplayBounds) X(SDL_GetWindowID)                                             \
   X(SDL_CreateWindow) X(SDL_DestroyWindow) X(SDL_GetWindowSize) X(SDL_GetWindowWMInfo)                              \

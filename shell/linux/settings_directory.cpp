@@ -4,9 +4,12 @@
 // folder holds none, and saving always writes the folder.
 #include "shell/settings_directory.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 
 #include "settings/settings.h"
@@ -40,14 +43,20 @@ bool holdsSettingsFile(const std::string& directory) {
   return ::stat((directory + "/" + kSettingsFileName).c_str(), &status) == 0;
 }
 
-// Each missing part of the path, private to the user as configuration
-// directories are.
-void makeDirectories(const std::string& directory) {
-  for (size_t slash = 1; slash <= directory.size(); ++slash) {
-    if (slash < directory.size() && directory[slash] != '/') continue;
-    std::string part = directory.substr(0, slash);
-    if (::mkdir(part.c_str(), 0700) != 0 && errno != EEXIST) return;
+// Private to the user, as configuration directories are. Only this one
+// folder: a missing parent makes it fail rather than a chain of folders
+// spring up wherever a variable points.
+void makeDirectory(const std::string& directory) { ::mkdir(directory.c_str(), 0700); }
+
+bool writeAll(int descriptor, const uint8_t* bytes, size_t count) {
+  while (count > 0) {
+    ssize_t written = ::write(descriptor, bytes, count);
+    if (written < 0 && errno == EINTR) continue;
+    if (written <= 0) return false;
+    bytes += written;
+    count -= static_cast<size_t>(written);
   }
+  return true;
 }
 
 }  // namespace
@@ -62,6 +71,26 @@ std::string findSettingsDirectory() {
 
 std::string makeSettingsDirectory() {
   std::string directory = savingDirectory();
-  if (!directory.empty()) makeDirectories(directory);
+  if (directory.empty()) return directory;
+  // The configuration directory itself may be missing in a fresh home: it is
+  // made as the base directory specification asks, then our folder in it.
+  if (environment("KELVO_SETTINGS_DIR") == nullptr) makeDirectory(configurationDirectory());
+  makeDirectory(directory);
   return directory;
+}
+
+bool saveSettingsFile(const std::string& directory, const SettingsFileBytes& bytes) {
+  char path[kSettingsPathSize];
+  if (directory.empty() || !buildSettingsPath(directory.c_str(), path)) return false;
+  // A name no other file has (O_EXCL), so a link or a file planted under a
+  // fixed name is neither followed nor overwritten, and a save that broke
+  // off earlier stands in no later one's way.
+  std::string temporary = std::string(path) + ".XXXXXX";
+  int descriptor = ::mkostemp(temporary.data(), O_CLOEXEC);
+  if (descriptor < 0) return false;
+  bool written = writeAll(descriptor, bytes.byte, bytes.count);
+  written = ::close(descriptor) == 0 && written;
+  if (written && std::rename(temporary.c_str(), path) == 0) return true;
+  ::unlink(temporary.c_str());
+  return false;
 }

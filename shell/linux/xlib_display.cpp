@@ -5,7 +5,7 @@
 // shared with the server where the server takes it, and put into the window
 // each frame; the black bars around it are painted when the window changes
 // size or is exposed. The owner ends the run: no input is selected, the
-// pointer is left alone, and a signal to end (SIGTERM, SIGINT, SIGHUP), the
+// pointer is left alone, and a signal to end (ending_signals.h), the
 // window's destruction and the loss of the display each end it as the
 // window's destruction does, with 0.
 #include "shell/linux/xlib_display.h"
@@ -20,12 +20,13 @@
 
 #include <bit>
 #include <chrono>
-#include <csignal>
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
 
 #include "shell/linux/command_line.h"
+#include "shell/linux/ending_signals.h"
+#include "shell/linux/error_line.h"
 #include "shell/linux/frame_scaling.h"
 #include "shell/linux/hosted_window.h"
 #include "shell/pacing.h"
@@ -80,30 +81,23 @@ using XlibConnection = XlibDisplay::Connection;
 // Xlib calls its error handlers with the display alone; they note what
 // happened in the connection that is open.
 XlibConnection* errorTarget;
-// A signal handler can only set a flag; the frame wait and the event pump
-// see it.
-volatile std::sig_atomic_t endingSignal;
 
 Nanoseconds clockNow() {
   return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())
       .count();
 }
 
-bool ending(const XlibConnection& device) { return endingSignal != 0 || device.windowGone || device.displayLost; }
+bool ending(const XlibConnection& device) { return endingSignalArrived() || device.windowGone || device.displayLost; }
 
 [[gnu::format(printf, 3, 4)]] WindowHandle failOpen(XlibConnection& device, int status, const char* format, ...) {
-  std::fputs("kelvo: ", stderr);
   va_list arguments;
   va_start(arguments, format);
-  std::vfprintf(stderr, format, arguments);
+  printErrorLineV(format, arguments);
   va_end(arguments);
-  std::fputc('\n', stderr);
   device.openFailed = true;
   device.failureStatus = status;
   return nullptr;
 }
-
-void noteEndingSignal(int) { endingSignal = 1; }
 
 // Errors come late and to this handler rather than to the call that caused
 // them; Xlib's own would print and end the process with 1.
@@ -124,7 +118,7 @@ int noteXError(Display*, XErrorEvent* error) {
 // every later call on the display then does nothing.
 int noteDisplayLost(Display*) {
   if (errorTarget == nullptr) return 0;
-  if (!errorTarget->displayLost) std::fputs("kelvo: the display went away\n", stderr);
+  if (!errorTarget->displayLost) printErrorLine("the display went away");
   errorTarget->displayLost = true;
   return 0;
 }
@@ -270,7 +264,7 @@ void takeWindowSize(XlibConnection& device) {
       if (picture.width > 0 && picture.height > 0) {
         if (!(device.sharedMemory && makeSharedImage(device, picture.width, picture.height)) &&
             !makePlainImage(device, picture.width, picture.height)) {
-          std::fprintf(stderr, "kelvo: no memory for an image of %d x %d pixels\n", picture.width, picture.height);
+          printErrorLine("no memory for an image of %d x %d pixels", picture.width, picture.height);
         } else {
           prepareScaler(device.scaler, picture.width, picture.height);
         }
@@ -306,17 +300,6 @@ void takeEvents(XlibConnection& device) {
 
 }  // namespace
 
-void catchEndingSignals() {
-  // Without SA_RESTART, so that the frame wait returns at once.
-  struct sigaction action {};
-  action.sa_handler = noteEndingSignal;
-  sigemptyset(&action.sa_mask);
-  for (int signal : {SIGTERM, SIGINT, SIGHUP}) sigaction(signal, &action, nullptr);
-  // A broken connection is Xlib's I/O error, which ends the run in order;
-  // the write that finds it must not kill the process first.
-  std::signal(SIGPIPE, SIG_IGN);
-}
-
 XlibDisplay::XlibDisplay(MessageQueue& messages, uint32_t window) : connection(std::make_unique<Connection>()) {
   connection->messages = &messages;
   connection->hostWindow = window;
@@ -327,6 +310,8 @@ XlibDisplay::~XlibDisplay() {
 }
 
 WindowHandle XlibDisplay::open(MessageHandler& saverWindow, const char*, int, int, int) {
+  // Asked to end before anything is shown: the run ends without frames, with 0.
+  if (endingSignalArrived()) return nullptr;
   XlibConnection& device = *connection;
   device.saverWindow = PlatformWindow{&saverWindow, nullptr, nullptr};
   const char* name = std::getenv("DISPLAY");
@@ -383,9 +368,9 @@ int32_t XlibDisplay::waitForVerticalBlank() {
     if (left <= 0) break;
     // Wakes for the server's events and for a signal, else when the frame
     // is due.
-    pollfd connection{ConnectionNumber(device.display), POLLIN, 0};
+    pollfd sources[2] = {{ConnectionNumber(device.display), POLLIN, 0}, {endingSignalDescriptor(), POLLIN, 0}};
     timespec timeout{static_cast<time_t>(left / kSecond), static_cast<long>(left % kSecond)};
-    ppoll(&connection, 1, &timeout, nullptr);
+    ppoll(sources, 2, &timeout, nullptr);
   }
   waitEnded(device.pacing, clockNow());
   return 0;

@@ -33,7 +33,3 @@ class XlibDisplay final : public DisplayDevice {
  private:
   std::unique_ptr<Connection> connection;
 };
-
-// SIGTERM, SIGINT and SIGHUP end the hosted run as the window's
-// destruction does; set up before the run starts.
-void catchEndingSignals();

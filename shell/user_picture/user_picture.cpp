@@ -1,13 +1,13 @@
 #include "shell/user_picture/user_picture.h"
 
 #include <gdk-pixbuf/gdk-pixbuf.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
-#include <cstdio>
 #include <cstring>
-#include <filesystem>
-#include <system_error>
+#include <string_view>
 
 namespace {
 
@@ -19,19 +19,49 @@ constexpr size_t kTailBytes = sizeof kPngEnd;
 
 int divideRoundingUp(int numerator, int denominator) { return (numerator + denominator - 1) / denominator; }
 
-// Why the file at path cannot be read as an image; empty when it can be tried.
-std::string refusalOfFile(const char* path) {
-  std::error_code error;
-  std::filesystem::file_status status = std::filesystem::status(path, error);
-  if (error) return error.message();
-  if (std::filesystem::is_directory(status)) return "it is a directory";
-  if (!std::filesystem::is_regular_file(status)) return "it is not a regular file";
-  uintmax_t bytes = std::filesystem::file_size(path, error);
-  if (error) return error.message();
-  if (bytes == 0) return "the file is empty";
-  if (bytes > static_cast<uintmax_t>(kMostUserPictureFileBytes))
+// Why the open file cannot be read as an image; empty when it can be tried.
+std::string refusalOfFile(int descriptor) {
+  struct stat status;
+  if (::fstat(descriptor, &status) != 0) return std::strerror(errno);
+  if (!S_ISREG(status.st_mode)) return "it is not a regular file";
+  if (status.st_size == 0) return "the file is empty";
+  if (status.st_size > kMostUserPictureFileBytes)
     return "the file has more than " + std::to_string(kMostUserPictureFileBytes) + " bytes";
   return {};
+}
+
+// The kinds of file that photos and pictures come in, told by their first
+// bytes whatever the file's name; no other loader of GdkPixbuf is given the
+// file (SVG, XPM, PNM, TGA, ICO, ANI, ...: costly to render, or no photos).
+struct ImageKind {
+  const char* loader;  // GdkPixbuf's name for it
+  const char* name;
+  std::string_view magic, secondMagic;  // at the start; "?" matches any byte
+  size_t secondOffset;
+};
+
+constexpr ImageKind kImageKinds[] = {
+    {"png", "PNG", "\x89PNG\r\n\x1a\n", {}, 0},
+    {"jpeg", "JPEG", "\xFF\xD8\xFF", {}, 0},
+    {"gif", "GIF", "GIF87a", {}, 0},
+    {"gif", "GIF", "GIF89a", {}, 0},
+    {"bmp", "BMP", "BM", {}, 0},
+    {"webp", "WebP", "RIFF", "WEBP", 8},
+    {"tiff", "TIFF", std::string_view("II*\0", 4), {}, 0},
+    {"tiff", "TIFF", std::string_view("MM\0*", 4), {}, 0},
+};
+constexpr const char* kImageKindNames = "PNG, JPEG, GIF, BMP, WebP or TIFF";
+
+bool startsWith(const guchar* bytes, size_t count, size_t offset, std::string_view magic) {
+  return offset + magic.size() <= count && std::memcmp(bytes + offset, magic.data(), magic.size()) == 0;
+}
+
+const ImageKind* kindOf(const guchar* bytes, size_t count) {
+  for (const ImageKind& kind : kImageKinds)
+    if (startsWith(bytes, count, 0, kind.magic) &&
+        (kind.secondMagic.empty() || startsWith(bytes, count, kind.secondOffset, kind.secondMagic)))
+      return &kind;
+  return nullptr;
 }
 
 // Why an image of this declared size is not decoded; empty when it may be.
@@ -65,7 +95,14 @@ struct JpegMarkers {
   Expect expect = Expect::start;
   guchar code = 0;
   uint32_t segmentLeft = 0;
+  // The frame header (SOFn): its code and the start of its segment, enough
+  // for the size and up to 16 components.
+  guchar frameCode = 0;
+  guchar frame[6 + 3 * 16] = {};
+  size_t frameLength = 0;
 };
+
+bool isFrameHeader(guchar code) { return code >= 0xC0 && code <= 0xCF && code != 0xC4 && code != 0xC8 && code != 0xCC; }
 
 void followJpeg(JpegMarkers& jpeg, const guchar* bytes, size_t count) {
   using Expect = JpegMarkers::Expect;
@@ -100,6 +137,7 @@ void followJpeg(JpegMarkers& jpeg, const guchar* bytes, size_t count) {
       case Expect::lengthLow: {
         uint32_t length = jpeg.segmentLeft | byte;  // counts its own two bytes
         jpeg.segmentLeft = length > 2 ? length - 2 : 0;
+        if (isFrameHeader(jpeg.code) && jpeg.frameCode == 0) jpeg.frameCode = jpeg.code;
         if (jpeg.segmentLeft > 0) {
           jpeg.expect = Expect::segment;
         } else {
@@ -109,6 +147,11 @@ void followJpeg(JpegMarkers& jpeg, const guchar* bytes, size_t count) {
       }
       case Expect::segment: {
         size_t skipped = std::min<size_t>(jpeg.segmentLeft, count - i);
+        if (jpeg.code == jpeg.frameCode) {
+          size_t kept = std::min(skipped, sizeof jpeg.frame - jpeg.frameLength);
+          std::memcpy(jpeg.frame + jpeg.frameLength, bytes + i, kept);
+          jpeg.frameLength += kept;
+        }
         jpeg.segmentLeft -= static_cast<uint32_t>(skipped);
         i += skipped - 1;
         if (jpeg.segmentLeft == 0) afterSegment();
@@ -127,6 +170,37 @@ void followJpeg(JpegMarkers& jpeg, const guchar* bytes, size_t count) {
   }
 }
 
+// A progressive JPEG (SOF2, SOF6, SOF10, SOF14) is decoded from every
+// coefficient of the image, which the decoder keeps, 2 bytes each, for each
+// component's blocks of 8 x 8 (whole groups of them as the sampling asks),
+// at any size it is decoded at. Empty when that fits in
+// kMostProgressiveJpegBytes, or the header has not come yet.
+std::string refusalOfFrame(const JpegMarkers& jpeg) {
+  bool progressive =
+      jpeg.frameCode == 0xC2 || jpeg.frameCode == 0xC6 || jpeg.frameCode == 0xCA || jpeg.frameCode == 0xCE;
+  if (!progressive || jpeg.frameLength < 6) return {};
+  const guchar* frame = jpeg.frame;
+  uint64_t height = uint64_t{frame[1]} << 8 | frame[2], width = uint64_t{frame[3]} << 8 | frame[4];
+  size_t components = std::min<size_t>(frame[5], (jpeg.frameLength - 6) / 3);
+  uint64_t mostH = 1, mostV = 1;
+  for (size_t c = 0; c < components; ++c) {
+    mostH = std::max<uint64_t>(mostH, frame[7 + 3 * c] >> 4);
+    mostV = std::max<uint64_t>(mostV, frame[7 + 3 * c] & 0xF);
+  }
+  auto roundUp = [](uint64_t value, uint64_t unit) { return unit == 0 ? value : (value + unit - 1) / unit * unit; };
+  uint64_t bytes = 0;
+  for (size_t c = 0; c < components; ++c) {
+    uint64_t h = frame[7 + 3 * c] >> 4, v = frame[7 + 3 * c] & 0xF;
+    uint64_t columns = roundUp((width * h + mostH * 8 - 1) / (mostH * 8), h);
+    uint64_t rows = roundUp((height * v + mostV * 8 - 1) / (mostV * 8), v);
+    bytes += columns * rows * 64 * 2;
+  }
+  if (bytes <= static_cast<uint64_t>(kMostProgressiveJpegBytes)) return {};
+  return "a progressive JPEG of " + std::to_string(width) + " x " + std::to_string(height) + " pixels holds " +
+         std::to_string(bytes >> 20) + " MiB of coefficients while it is decoded, more than " +
+         std::to_string(kMostProgressiveJpegBytes >> 20);
+}
+
 // What the loader's signals and the file's bytes tell while the file is fed
 // to the loader.
 struct Decoding {
@@ -140,15 +214,6 @@ struct Decoding {
   JpegMarkers jpeg;
 };
 
-std::string formatOf(GdkPixbufLoader* loader) {
-  GdkPixbufFormat* format = gdk_pixbuf_loader_get_format(loader);
-  if (format == nullptr) return {};
-  gchar* name = gdk_pixbuf_format_get_name(format);
-  std::string result = name;
-  g_free(name);
-  return result;
-}
-
 // The decoder names the image's size before it allocates anything: an
 // absurd one is refused there. JPEG decoders can shrink by 2, 4 or 8 as they
 // decode (rounding the sides up); the most that keeps both sides at least
@@ -157,7 +222,6 @@ std::string formatOf(GdkPixbufLoader* loader) {
 // so it passes on the decoder's progress; other decoders make the whole image.
 void onSizePrepared(GdkPixbufLoader* loader, int width, int height, gpointer data) {
   Decoding& decoding = *static_cast<Decoding*>(data);
-  decoding.format = formatOf(loader);
   decoding.refusal = refusalOfSize(width, height);
   if (!decoding.refusal.empty()) {
     // Asked for no pixels, the decoders stop with an error instead of allocating.
@@ -211,22 +275,44 @@ bool decodedWhole(const Decoding& decoding) {
   return whole;
 }
 
-// Feeds the file to the loader in chunks and closes it; an empty string when
-// the loader holds the whole image.
-std::string decode(std::FILE* file, GdkPixbufLoader* loader, Decoding& decoding) {
+bool readChunk(int descriptor, std::vector<guchar>& chunk, size_t& count, std::string& failure) {
+  for (;;) {
+    ssize_t got = ::read(descriptor, chunk.data(), chunk.size());
+    if (got < 0 && errno == EINTR) continue;
+    if (got < 0) failure = std::strerror(errno);
+    count = got > 0 ? static_cast<size_t>(got) : 0;
+    return count > 0;
+  }
+}
+
+// Feeds the file to the loader for its kind in chunks and closes it; an
+// empty string when the loader holds the whole image.
+std::string decode(int descriptor, GdkPixbufLoader*& loader, Decoding& decoding, void (*lockDown)()) {
   std::vector<guchar> chunk(kChunkBytes);
   std::string readFailure;
+  size_t count = 0;
+  if (!readChunk(descriptor, chunk, count, readFailure)) return readFailure.empty() ? "the file is empty" : readFailure;
+  const ImageKind* kind = kindOf(chunk.data(), count);
+  if (kind == nullptr) return std::string("it is not a ") + kImageKindNames + " image";
   GError* error = nullptr;
-  for (;;) {
-    size_t count = std::fread(chunk.data(), 1, chunk.size(), file);
-    if (count == 0) {
-      if (std::ferror(file)) readFailure = std::strerror(errno);
-      break;
-    }
+  loader = gdk_pixbuf_loader_new_with_type(kind->loader, &error);
+  if (loader == nullptr) {
+    if (error != nullptr) g_error_free(error);
+    return std::string("GdkPixbuf here has no loader for ") + kind->name + " images";
+  }
+  decoding.format = kind->loader;
+  g_signal_connect(loader, "size-prepared", G_CALLBACK(onSizePrepared), &decoding);
+  g_signal_connect(loader, "area-prepared", G_CALLBACK(onAreaPrepared), &decoding);
+  g_signal_connect(loader, "area-updated", G_CALLBACK(onAreaUpdated), &decoding);
+  lockDown();
+  do {
     keepTail(decoding, chunk.data(), count);
     followJpeg(decoding.jpeg, chunk.data(), count);
+    if (decoding.refusal.empty()) decoding.refusal = refusalOfFrame(decoding.jpeg);
+    if (!decoding.refusal.empty()) break;
+    // The loader may refuse the declared size while it takes this chunk.
     if (!gdk_pixbuf_loader_write(loader, chunk.data(), count, &error) || !decoding.refusal.empty()) break;
-  }
+  } while (readChunk(descriptor, chunk, count, readFailure));
   // Closing decodes what is left and reports what is wrong with it; a failed
   // write has closed the loader already.
   gdk_pixbuf_loader_close(loader, error == nullptr ? &error : nullptr);
@@ -287,37 +373,16 @@ std::string coverFrame(GdkPixbuf* decoded, std::vector<Pixel>& picture) {
   return frame == nullptr ? "out of memory" : "";
 }
 
-// One line, whatever the file name or the decoder's message holds.
-std::string oneLine(std::string text) {
-  for (char& c : text)
-    if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) c = ' ';
-  return text;
-}
-
 }  // namespace
 
-bool loadUserPicture(const char* path, std::vector<Pixel>& picture, std::string& reason) {
+std::string decodeUserPicture(int descriptor, std::vector<Pixel>& picture, void (*lockDown)()) {
   picture.clear();
-  reason.clear();
-  std::string failure = refusalOfFile(path);
-  std::FILE* file = nullptr;
-  if (failure.empty()) {
-    file = std::fopen(path, "rb");
-    if (file == nullptr) failure = std::strerror(errno);
-  }
-  if (file != nullptr) {
-    GdkPixbufLoader* loader = gdk_pixbuf_loader_new();
-    Decoding decoding;
-    g_signal_connect(loader, "size-prepared", G_CALLBACK(onSizePrepared), &decoding);
-    g_signal_connect(loader, "area-prepared", G_CALLBACK(onAreaPrepared), &decoding);
-    g_signal_connect(loader, "area-updated", G_CALLBACK(onAreaUpdated), &decoding);
-    failure = decode(file, loader, decoding);
-    std::fclose(file);
-    if (failure.empty()) failure = coverFrame(gdk_pixbuf_loader_get_pixbuf(loader), picture);
-    g_object_unref(loader);
-  }
-  if (failure.empty()) return true;
-  picture.clear();
-  reason = oneLine("cannot use image '" + std::string(path) + "': " + failure);
-  return false;
+  std::string failure = refusalOfFile(descriptor);
+  GdkPixbufLoader* loader = nullptr;
+  Decoding decoding;
+  if (failure.empty()) failure = decode(descriptor, loader, decoding, lockDown);
+  if (failure.empty()) failure = coverFrame(gdk_pixbuf_loader_get_pixbuf(loader), picture);
+  if (loader != nullptr) g_object_unref(loader);
+  if (!failure.empty()) picture.clear();
+  return failure;
 }

@@ -94,9 +94,11 @@ void Win32Platform::destroyWindow(WindowHandle window) { DestroyWindow(static_ca
 
 uint32_t Win32Platform::calendarTime() { return static_cast<uint32_t>(std::time(nullptr)); }
 
-std::string Win32Platform::findSettingsDirectory() { return ::findSettingsDirectory(); }
+SettingsFileBytes Win32Platform::readSettingsFile() { return ::readSettingsFile(findSettingsDirectory()); }
 
-std::string Win32Platform::makeSettingsDirectory() { return ::makeSettingsDirectory(); }
+bool Win32Platform::saveSettingsFile(const SettingsFileBytes& bytes) {
+  return ::saveSettingsFile(makeSettingsDirectory(), bytes);
+}
 
 void Win32Platform::hideCursor() { ShowCursor(FALSE); }
 

@@ -18,8 +18,8 @@ class Win32Platform final : public Platform {
   void postQuitMessage(int exitCode) override;
   void destroyWindow(WindowHandle window) override;
   uint32_t calendarTime() override;
-  std::string findSettingsDirectory() override;
-  std::string makeSettingsDirectory() override;
+  SettingsFileBytes readSettingsFile() override;
+  bool saveSettingsFile(const SettingsFileBytes& bytes) override;
   void hideCursor() override;
   // The Windows saver has no command line beyond its letter.
   BackgroundChoice backgroundForRun() override { return BackgroundChoice::fromSettingsFile; }

@@ -39,7 +39,7 @@ DEB="$work/out/kelvo_${VERSION}_${ARCH}.deb"
 ROOT="$work/root"
 
 builds_package() {
-  (cd "$BUILD" && cmake --build . --target kelvo kelvo-linux-documents > "$work/build.log" 2>&1) ||
+  (cd "$BUILD" && cmake --build . --target kelvo kelvo-frames kelvo-linux-documents > "$work/build.log" 2>&1) ||
     { cat "$work/build.log"; return 1; }
   (cd "$BUILD" && cpack -G DEB -B "$work/out" > "$work/cpack.log" 2>&1) || { cat "$work/cpack.log"; return 1; }
   [ -f "$DEB" ] || { echo "no $(basename "$DEB"): $(ls "$work/out")"; return 1; }
@@ -52,9 +52,11 @@ files_at_their_places() {
   expected=$(printf '%s\n' \
     "-rwxr-xr-x ./usr/libexec/xscreensaver/kelvo" \
     "lrwxrwxrwx ./usr/bin/kelvo -> ../libexec/xscreensaver/kelvo" \
+    "-rwxr-xr-x ./usr/bin/kelvo-frames" \
     "-rw-r--r-- ./usr/share/xscreensaver/config/kelvo.xml" \
     "-rw-r--r-- ./usr/share/applications/screensavers/kelvo.desktop" \
     "-rw-r--r-- ./usr/share/man/man6/kelvo.6.gz" \
+    "-rw-r--r-- ./usr/share/man/man1/kelvo-frames.1.gz" \
     "-rw-r--r-- ./usr/share/doc/kelvo/copyright" \
     "-rw-r--r-- ./usr/share/doc/kelvo/changelog.gz" | sort)
   listed=$(dpkg-deb -c "$DEB" | awk '$1 !~ /^d/ { $2 = $3 = $4 = $5 = ""; print }' | tr -s ' ' | sort)
@@ -85,11 +87,15 @@ lintian_finds_no_error() {
 }
 
 unpacked_program_runs() {
-  local out status
-  out=$(env -u DISPLAY "$ROOT/usr/bin/kelvo" --version)
-  status=$?
-  [ $status = 0 ] && [ "$out" = "kelvo $VERSION" ] || { echo "--version gave '$out', status $status"; return 1; }
-  file -L "$ROOT/usr/bin/kelvo" | grep -q ', stripped' || { echo "not stripped: $(file -L "$ROOT/usr/bin/kelvo")"; return 1; }
+  local out status program
+  for program in kelvo kelvo-frames; do
+    out=$(env -u DISPLAY "$ROOT/usr/bin/$program" --version)
+    status=$?
+    [ $status = 0 ] && [ "$(echo "$out" | head -1)" = "$program $VERSION" ] && echo "$out" | grep -q 'MIT licence' ||
+      { echo "$program --version gave '$out', status $status"; return 1; }
+    file -L "$ROOT/usr/bin/$program" | grep -q ', stripped' ||
+      { echo "not stripped: $(file -L "$ROOT/usr/bin/$program")"; return 1; }
+  done
   out=$(env -u DISPLAY "$ROOT/usr/bin/kelvo" --help)
   [ $? = 0 ] && echo "$out" | grep -q -- '--picture' || { echo "--help: $out"; return 1; }
 }
@@ -125,16 +131,21 @@ desktop_entry_valid() {
     { echo "Exec or Categories wrong"; return 1; }
 }
 
-manual_page_valid() {
-  local page="$ROOT/usr/share/man/man6/kelvo.6.gz" option
-  zcat "$page" > "$work/kelvo.6"
-  mandoc -Tlint -W warning "$work/kelvo.6" || return 1
-  lexgrog "$page" | grep -q 'kelvo - ' || { echo "lexgrog finds no NAME line"; return 1; }
-  MANWIDTH=80 man --warnings -l "$page" > "$work/kelvo.txt" 2> "$work/man.err"
-  [ ! -s "$work/man.err" ] || { cat "$work/man.err"; return 1; }
-  # Every option that --help lists is described.
-  for option in $("$ROOT/usr/bin/kelvo" --help | sed -n 's/^  \(--[a-z-]*\).*/\1/p'); do
-    grep -q -- "^ *$option\b" "$work/kelvo.txt" || { echo "the manual page does not describe $option"; return 1; }
+# Both programs' manual pages: valid, indexed, and describing every option
+# that the program's --help lists.
+manual_pages_valid() {
+  local program page option
+  for program in kelvo:6 kelvo-frames:1; do
+    page="$ROOT/usr/share/man/man${program#*:}/${program%:*}.${program#*:}.gz"
+    program=${program%:*}
+    zcat "$page" > "$work/$program.man"
+    mandoc -Tlint -W warning "$work/$program.man" || return 1
+    lexgrog "$page" | grep -q "$program - " || { echo "lexgrog finds no NAME line in $program's page"; return 1; }
+    MANWIDTH=80 man --warnings -l "$page" > "$work/$program.txt" 2> "$work/man.err"
+    [ ! -s "$work/man.err" ] || { cat "$work/man.err"; return 1; }
+    for option in $("$ROOT/usr/bin/$program" --help | sed -n 's/^  \(--[a-z0-9-]*\).*/\1/p'); do
+      grep -q -- "^ *$option\b" "$work/$program.txt" || { echo "$program's manual page does not describe $option"; return 1; }
+    done
   done
 }
 
@@ -176,7 +187,7 @@ if [ -f "$DEB" ]; then
   run_case unpacked_program_runs unpacked_program_runs
   run_case settings_tool_file_fits_the_program settings_tool_file_fits_the_program
   run_case desktop_entry_valid desktop_entry_valid
-  run_case manual_page_valid manual_page_valid
+  run_case manual_pages_valid manual_pages_valid
   blocker=$(installed_case_blocker)
   if [ -z "$blocker" ]; then
     run_case installed_package_runs_under_xscreensaver installed_package_runs_under_xscreensaver

@@ -4,6 +4,9 @@
 
 #include <cstdio>
 #include <cstring>
+#include <fstream>
+#include <iterator>
+#include <vector>
 
 namespace {
 
@@ -128,6 +131,21 @@ void FakePlatform::destroyWindow(WindowHandle window) {
   } else {
     record("destroy other");
   }
+}
+
+// The file as plainly as the shell's tests need it; what may stand at the
+// path instead is the ports' to care about, and tested with them.
+SettingsFileBytes FakePlatform::readSettingsFile() {
+  std::ifstream in(settingsDirectory + "/" + kSettingsFileName, std::ios::binary);
+  std::vector<char> bytes(std::istreambuf_iterator<char>(in), {});
+  return settingsFileFrom(bytes.data(), bytes.size());
+}
+
+bool FakePlatform::saveSettingsFile(const SettingsFileBytes& bytes) {
+  std::ofstream out(settingsDirectory + "/" + kSettingsFileName, std::ios::binary | std::ios::trunc);
+  out.write(reinterpret_cast<const char*>(bytes.byte), static_cast<std::streamsize>(bytes.count));
+  out.close();
+  return !out.fail();
 }
 
 void FakePlatform::hideCursor() { record("hideCursor"); }

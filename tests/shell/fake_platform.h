@@ -56,8 +56,9 @@ class FakePlatform final : public Platform {
   void postQuitMessage(int exitCode) override;
   void destroyWindow(WindowHandle window) override;
   uint32_t calendarTime() override { return now; }
-  std::string findSettingsDirectory() override { return settingsDirectory; }
-  std::string makeSettingsDirectory() override { return settingsDirectory; }
+  // kelvo.ini in settingsDirectory.
+  SettingsFileBytes readSettingsFile() override;
+  bool saveSettingsFile(const SettingsFileBytes& bytes) override;
   void hideCursor() override;
   BackgroundChoice backgroundForRun() override { return background; }
   const uint32_t* userPictureForRun() override;

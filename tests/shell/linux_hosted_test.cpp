@@ -199,6 +199,39 @@ INSTANTIATE_TEST_SUITE_P(
                     LayoutCase{1, 1, {0, 0, 1, 0}, 1},       // too small for a row: all bar
                     LayoutCase{2, 1, {0, 0, 1, 1}, 1}, LayoutCase{0, 0, {0, 0, 0, 0}, 0}));
 
+// A window larger than any screen (X allows 32767 x 32767) shows the
+// picture at most 8192 x 6144, centred, with bars around it; others as
+// before. Checked by area, as these windows are too large to count pixel
+// by pixel.
+TEST(WindowLayout, AHugeWindowShowsABoundedPictureInItsMiddle) {
+  struct Case {
+    int width, height;
+    Letterbox picture;
+  } cases[] = {
+      {32767, 32767, {12287, 13311, 8192, 6144}}, {8192, 6144, {0, 0, 8192, 6144}},
+      {8193, 6146, {0, 1, 8192, 6144}},           {32767, 1080, {15663, 0, 1440, 1080}},
+      {1080, 32767, {0, 15978, 1080, 810}},       {7680, 4320, {960, 0, 5760, 4320}},
+      {20000, 20000, {5904, 6928, 8192, 6144}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.width << " x " << c.height);
+    WindowLayout layout = layOutWindow(c.width, c.height);
+    EXPECT_EQ(layout.picture, c.picture);
+    int64_t area = int64_t{layout.picture.width} * layout.picture.height;
+    for (int i = 0; i < layout.barCount; ++i) {
+      const Letterbox& bar = layout.bars[i];
+      area += int64_t{bar.width} * bar.height;
+      EXPECT_TRUE(bar.x >= 0 && bar.y >= 0 && bar.x + bar.width <= c.width && bar.y + bar.height <= c.height);
+      auto apart = [](const Letterbox& a, const Letterbox& b) {
+        return a.x + a.width <= b.x || b.x + b.width <= a.x || a.y + a.height <= b.y || b.y + b.height <= a.y;
+      };
+      EXPECT_TRUE(apart(bar, layout.picture)) << bar;
+      for (int j = 0; j < i; ++j) EXPECT_TRUE(apart(bar, layout.bars[j])) << bar;
+    }
+    EXPECT_EQ(area, int64_t{c.width} * c.height);
+  }
+}
+
 struct ResizeCase {
   int widthBefore, heightBefore, widthAfter, heightAfter;
   ResizeAction action;

@@ -3,10 +3,12 @@
 // none, saving always into the folder, and KELVO_SETTINGS_DIR over all.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/types.h>
 
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <optional>
 #include <ostream>
 #include <random>
@@ -49,9 +51,10 @@ int32_t defaultPictureIndex() {
   return nextRandom(random) % 3;
 }
 
-SaverSettings loaded() {
-  std::string directory = findSettingsDirectory();
-  return loadSettings(directory.empty() ? nullptr : directory.c_str(), kNow);
+SaverSettings loaded() { return loadSettings(readSettingsFile(findSettingsDirectory()), kNow); }
+
+bool save(const std::string& directory, SaverSettings settings) {
+  return saveSettingsFile(directory, settingsFileBytes(settings));
 }
 
 // A home and a configuration directory of the test's own, and the variables
@@ -135,7 +138,7 @@ TEST_P(SettingsPlacesTest, ReadsTheFolderThenTheOldPlaceAndSavesIntoTheFolder) {
   if (!configurationExisted) {
     EXPECT_EQ(permissions(configuration), 0700u);
   }
-  ASSERT_TRUE(saveSettings(savingDirectory.c_str(), {2, 0}));
+  ASSERT_TRUE(save(savingDirectory, {2, 0}));
   EXPECT_EQ(readFile(folder / "kelvo.ini"), Bytes{2});
   // The file at the old place stays as it was, and no longer counts.
   EXPECT_EQ(readFile(configuration / "kelvo.ini"), c.oldFile);
@@ -172,7 +175,7 @@ TEST_F(SettingsPlaceTest, FolderThatCannotBeMadeLosesNothing) {
   EXPECT_EQ(loaded().pictureIndex, 1);
   std::string savingDirectory = makeSettingsDirectory();
   EXPECT_EQ(fs::path(savingDirectory), configuration / "kelvo");
-  EXPECT_FALSE(saveSettings(savingDirectory.c_str(), {2, 0}));
+  EXPECT_FALSE(save(savingDirectory, {2, 0}));
   EXPECT_EQ(readFile(configuration / "kelvo.ini"), (Bytes{1, 1}));
   EXPECT_EQ(readFile(configuration / "kelvo"), Bytes{42});
   EXPECT_EQ(loaded().pictureIndex, 1);
@@ -182,7 +185,7 @@ TEST_F(SettingsPlaceTest, ConfigurationDirectoryUnderAFileCannotBeSavedTo) {
   writeFile(root / "not-a-directory", {7});
   ::setenv("XDG_CONFIG_HOME", (root / "not-a-directory/config").c_str(), 1);
   std::string savingDirectory = makeSettingsDirectory();
-  EXPECT_FALSE(saveSettings(savingDirectory.c_str(), {1, 0}));
+  EXPECT_FALSE(save(savingDirectory, {2, 0}));
   EXPECT_EQ(readFile(root / "not-a-directory"), Bytes{7});
 }
 
@@ -190,7 +193,7 @@ TEST_F(SettingsPlaceTest, OverrideIsReadAndWrittenAndMade) {
   fs::path configuration = root / "home/.config";
   writeFile(configuration / "kelvo.ini", {1, 1});
   writeFile(configuration / "kelvo/kelvo.ini", {1, 2});
-  fs::path override = root / "override/deeper";
+  fs::path override = root / "override";
   ::setenv("KELVO_SETTINGS_DIR", override.c_str(), 1);
 
   EXPECT_EQ(fs::path(findSettingsDirectory()), override);
@@ -200,7 +203,7 @@ TEST_F(SettingsPlaceTest, OverrideIsReadAndWrittenAndMade) {
   std::string savingDirectory = makeSettingsDirectory();
   EXPECT_EQ(fs::path(savingDirectory), override);
   EXPECT_EQ(permissions(override), 0700u);
-  ASSERT_TRUE(saveSettings(savingDirectory.c_str(), {1, 0}));
+  ASSERT_TRUE(save(savingDirectory, {1, 0}));
   EXPECT_EQ(readFile(override / "kelvo.ini"), (Bytes{1, 0}));
   EXPECT_EQ(readFile(configuration / "kelvo.ini"), (Bytes{1, 1}));
   EXPECT_EQ(readFile(configuration / "kelvo/kelvo.ini"), (Bytes{1, 2}));
@@ -212,6 +215,136 @@ TEST_F(SettingsPlaceTest, NoHomeAndNoConfigurationDirectoryGivesNone) {
   EXPECT_EQ(makeSettingsDirectory(), "");
   ::setenv("XDG_CONFIG_HOME", "relative", 1);
   EXPECT_EQ(findSettingsDirectory(), "");
+}
+
+TEST_F(SettingsPlaceTest, OnlyTheLastFolderOfAPathIsMade) {
+  // A long path of folders that do not exist, as a variable set wrongly may
+  // name: no chain of them springs up, and the save fails.
+  std::string deep = (root / "deep").string();
+  while (deep.size() < 4816) deep += "/a";
+  struct Case {
+    const char* variable;
+    std::string value;
+    fs::path firstMissing;  // must still not exist afterwards
+  } cases[] = {
+      {"KELVO_SETTINGS_DIR", deep, root / "deep"},
+      {"KELVO_SETTINGS_DIR", (root / "missing/settings").string(), root / "missing"},
+      {"XDG_CONFIG_HOME", (root / "missing/config").string(), root / "missing"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.value.substr(0, 80));
+    ::setenv(c.variable, c.value.c_str(), 1);
+    std::string savingDirectory = makeSettingsDirectory();
+    EXPECT_FALSE(save(savingDirectory, {1, 1}));
+    EXPECT_FALSE(fs::exists(c.firstMissing));
+    ::unsetenv(c.variable);
+  }
+}
+
+// What stands where kelvo.ini should be is read only when it is a regular
+// file (or a link to one): anything else counts as no file, and reading it
+// never blocks.
+TEST_F(SettingsPlaceTest, OnlyARegularFileIsRead) {
+  fs::path directory = root / "settings";
+  fs::create_directories(directory);
+  ::setenv("KELVO_SETTINGS_DIR", directory.c_str(), 1);
+  fs::path file = directory / "kelvo.ini";
+  fs::path elsewhere = root / "elsewhere.ini";
+  writeFile(elsewhere, {1, 2});
+  fs::path pipe = root / "pipe";
+  ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+
+  struct Case {
+    const char* name;
+    std::function<void()> make;
+    std::optional<Bytes> read;  // none: the defaults of a run without a file
+  } cases[] = {
+      {"a regular file",
+       [&] {
+         writeFile(file, {1, 1});
+       },
+       Bytes{1, 1}},
+      {"a longer file, of which two bytes count",
+       [&] {
+         writeFile(file, {2, 1, 9, 9});
+       },
+       Bytes{2}},
+      {"a link to a regular file", [&] { fs::create_symlink(elsewhere, file); }, Bytes{1, 2}},
+      {"a named pipe without a writer", [&] { ASSERT_EQ(::mkfifo(file.c_str(), 0600), 0); }, std::nullopt},
+      {"a link to a named pipe", [&] { fs::create_symlink(pipe, file); }, std::nullopt},
+      {"a link to a device", [&] { fs::create_symlink("/dev/zero", file); }, std::nullopt},
+      {"a directory", [&] { fs::create_directory(file); }, std::nullopt},
+      {"a link to nothing", [&] { fs::create_symlink(root / "nothing", file); }, std::nullopt},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs::remove_all(file);
+    c.make();
+    SaverSettings settings = loaded();
+    if (c.read) {
+      EXPECT_EQ(settings.displayMode, (*c.read)[0]);
+      if (settings.displayMode == 1) {
+        EXPECT_EQ(settings.pictureIndex, (*c.read)[1]);
+      }
+    } else {
+      EXPECT_EQ(settings.displayMode, 1);
+      EXPECT_EQ(settings.pictureIndex, defaultPictureIndex());
+    }
+  }
+  EXPECT_EQ(readFile(elsewhere), (Bytes{1, 2}));
+
+  // A directory whose kelvo.ini path does not fit is a missing file.
+  std::string tooLong = (root / std::string(250, 'd')).string();
+  EXPECT_EQ(readSettingsFile(tooLong).count, 0u);
+  EXPECT_FALSE(saveSettingsFile(tooLong, settingsFileBytes({2, 0})));
+}
+
+// Saving writes a new file of its own and renames it over kelvo.ini: a link
+// planted under any name is never written through, and a save that fails
+// leaves the earlier file and nothing of its own.
+TEST_F(SettingsPlaceTest, SavingNeverWritesThroughALinkAndLeavesNothingBehind) {
+  fs::path directory = root / "settings";
+  fs::path victim = root / "victim";
+  struct Case {
+    const char* name;
+    std::function<void(const fs::path& file)> make;
+    bool saves;
+    std::vector<std::string> entriesAfter;  // besides kelvo.ini, what the folder holds
+  } cases[] = {
+      {"no file yet", [](const fs::path&) {}, true, {}},
+      {"a longer file",
+       [](const fs::path& file) {
+         writeFile(file, {1, 2, 3, 4});
+       },
+       true,
+       {}},
+      {"a link planted as kelvo.ini.new",
+       [&](const fs::path& file) { fs::create_symlink(victim, file.string() + ".new"); },
+       true,
+       {"kelvo.ini.new"}},
+      {"kelvo.ini a link", [&](const fs::path& file) { fs::create_symlink(victim, file); }, true, {}},
+      {"kelvo.ini a directory", [](const fs::path& file) { fs::create_directories(file / "occupied"); }, false, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs::remove_all(directory);
+    fs::create_directories(directory);
+    writeFile(victim, {7, 7, 7});
+    fs::path file = directory / "kelvo.ini";
+    c.make(file);
+    EXPECT_EQ(save(directory.string(), {1, 1}), c.saves);
+    EXPECT_EQ(readFile(victim), (Bytes{7, 7, 7}));
+    if (c.saves) {
+      EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(file)));
+      EXPECT_EQ(readFile(file), (Bytes{1, 1}));
+      EXPECT_EQ(permissions(file) & 0077, 0u);
+    }
+    std::vector<std::string> entries;
+    for (const fs::directory_entry& entry : fs::directory_iterator(directory))
+      if (entry.path().filename() != "kelvo.ini") entries.push_back(entry.path().filename().string());
+    EXPECT_EQ(entries, c.entriesAfter);
+    for (const std::string& entry : c.entriesAfter) EXPECT_TRUE(fs::is_symlink(directory / entry));
+  }
 }
 
 }  // namespace

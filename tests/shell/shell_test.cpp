@@ -62,7 +62,7 @@ class ShellTest : public testing::Test {
   // command line's choice and the user's picture, for the display to hold
   // each frame shown against. It computes its frames in whole plain passes.
   void expectFramesOf(BackgroundChoice choice, const Pixel* userPicture) {
-    SaverSettings settings = applyBackgroundChoice(loadSettings(directory.string().c_str(), fake.now), choice);
+    SaverSettings settings = applyBackgroundChoice(loadSettings(fake.readSettingsFile(), fake.now), choice);
     display.reference.emplace(
         setUpSaverRun(fake.now, settings, RunPictures{}, userPicture, plainFrameKernels()).value());
   }
@@ -418,7 +418,7 @@ class SetupRunTest : public ShellTest, public testing::WithParamInterface<SetupR
 TEST_P(SetupRunTest, ClicksReachTheFileOnlyThroughOk) {
   writeSettings(GetParam().fileBefore);
   clickAtDialog(GetParam().clicks);
-  EXPECT_EQ(runSetup(fake, loadSettings(fake.settingsDirectory.c_str(), fake.now)), 0);
+  EXPECT_EQ(runSetup(fake, loadSettings(fake.readSettingsFile(), fake.now)), 0);
   EXPECT_EQ(readSettings(), GetParam().fileAfter);
   // The run ends on the quit that the owner's destruction posts.
   EXPECT_EQ(fake.calls.back(), "get 0x0012");

@@ -393,10 +393,13 @@ wineserver -p
 
 # What the program carries, as Windows reads it. The first program on the
 # display also starts the virtual desktop, which takes a few seconds.
+# The version is the project's, from the build's cache.
+version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$win_dir/CMakeCache.txt")
+sed -e "s/@VERSION@/$version/g" -e "s/@NUMBERS@/$version.0/g" "$here/expected_resources.txt" >"$work/logs/expected_resources.txt"
 if run_wine 60 "$win_dir/kelvo-setup-driver.exe" --resources "$(windows_path "$win_dir/kelvo.scr")" |
-  tr -d '\r' >"$work/logs/resources.txt" && diff -u "$here/expected_resources.txt" "$work/logs/resources.txt" \
+  tr -d '\r' >"$work/logs/resources.txt" && diff -u "$work/logs/expected_resources.txt" "$work/logs/resources.txt" \
   >"$work/logs/resources.diff"; then
-  pass "resources: name, icon and setup dialog template"
+  pass "resources: name, icon, version and setup dialog template"
 else
   fail "resources" "differ from expected_resources.txt"
   cat "$work/logs/resources.diff"

@@ -14,8 +14,9 @@
 // time limit, so a dialog that misbehaves fails the run instead of hanging it.
 //
 // With --resources PROGRAM it prints what the program carries instead: the
-// string that names it, the icon group, and the setup dialog made from the
-// program's template, control by control, in dialog units.
+// string that names it, the icon group, the version resource, and the setup
+// dialog made from the program's template, control by control, in dialog
+// units.
 #include <windows.h>
 
 #include <cstdio>
@@ -199,6 +200,27 @@ int printResources(const char* path) {
     const IconGroupEntry& entry = group->entries[i];
     std::printf("icon 103 image %dx%d colours %d bits %d\n", entry.width, entry.height, entry.colourCount,
                 entry.bitCount);
+  }
+
+  // The version resource as Explorer's Properties read it.
+  DWORD ignored = 0;
+  std::string version(GetFileVersionInfoSizeA(path, &ignored), '\0');
+  if (version.empty() || !GetFileVersionInfoA(path, 0, static_cast<DWORD>(version.size()), version.data()))
+    fail("no version resource");
+  VS_FIXEDFILEINFO* fixed = nullptr;
+  UINT length = 0;
+  if (!VerQueryValueA(version.data(), "\\", reinterpret_cast<void**>(&fixed), &length) || fixed == nullptr)
+    fail("no fixed version information");
+  std::printf("version file %d.%d.%d.%d product %d.%d.%d.%d\n", HIWORD(fixed->dwFileVersionMS),
+              LOWORD(fixed->dwFileVersionMS), HIWORD(fixed->dwFileVersionLS), LOWORD(fixed->dwFileVersionLS),
+              HIWORD(fixed->dwProductVersionMS), LOWORD(fixed->dwProductVersionMS),
+              HIWORD(fixed->dwProductVersionLS), LOWORD(fixed->dwProductVersionLS));
+  for (const char* key : {"CompanyName", "FileDescription", "FileVersion", "InternalName", "LegalCopyright",
+                          "OriginalFilename", "ProductName", "ProductVersion"}) {
+    char* value = nullptr;
+    std::string query = std::string("\\StringFileInfo\\040904B0\\") + key;
+    if (!VerQueryValueA(version.data(), query.c_str(), reinterpret_cast<void**>(&value), &length)) value = nullptr;
+    std::printf("version %s \"%s\"\n", key, value != nullptr ? value : "(none)");
   }
 
   // Made in this process from the program's template, so that dialog units

@@ -1,0 +1,84 @@
+#!/usr/bin/env bash
+# Makes what a user downloads, all named with the project's version (from
+# CMakeLists.txt), into dist/ (or the directory given):
+#   kelvo-VERSION-windows.zip  kelvo.scr (32-bit, for every Windows),
+#                              kelvo64.scr (64-bit), both stripped,
+#                              README.txt and LICENSE.txt
+#   kelvo_VERSION_ARCH.deb     the Linux saver and kelvo-frames
+#   kelvo-VERSION.tar.gz       the source tree of the commit checked out
+#   SHA256SUMS                 over the lot
+# Installs what is missing first; builds with as many jobs as there are cores.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+source_dir=$(pwd)
+dist=$(realpath -m "${1:-dist}")
+
+scripts/install-deps.sh release
+jobs=$(nproc)
+build() {  # preset target...
+  local preset=$1
+  shift
+  cmake --preset "$preset" >/dev/null
+  cmake --build --preset "$preset" -j "$jobs" --target "$@"
+}
+build default kelvo kelvo-frames kelvo-linux-documents
+build windows-i686 kelvo-scr
+build windows-x86_64 kelvo-scr
+version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' build/CMakeCache.txt)
+[ -n "$version" ] || { echo "release.sh: no project version in build/CMakeCache.txt" >&2; exit 1; }
+
+stage=$(mktemp -d)
+trap 'rm -rf "$stage"' EXIT
+rm -rf "$dist"
+mkdir -p "$dist"
+# Files in the archives carry the commit's time, so that the same commit
+# makes the same archives.
+commit_time=$(git log -1 --format=%ct)
+
+# Windows: the saver in both builds, stripped of debug information.
+windows=$stage/kelvo-$version-windows
+mkdir -p "$windows"
+i686-w64-mingw32-strip -o "$windows/kelvo.scr" build-win32/kelvo.scr
+x86_64-w64-mingw32-strip -o "$windows/kelvo64.scr" build-win64/kelvo.scr
+to_crlf() { sed 's/$/\r/' "$1" > "$2"; }
+to_crlf LICENSE "$windows/LICENSE.txt"
+to_crlf /dev/stdin "$windows/README.txt" << README
+Kelvo $version, a liquid-ripple screen saver for Windows
+
+  kelvo.scr     the screen saver; a 32-bit program, so it runs on every
+                Windows from XP on, 64-bit Windows included
+  kelvo64.scr   the same screen saver built for 64-bit Windows
+  LICENSE.txt   the MIT licence
+
+Installing
+  Right-click kelvo.scr and choose Install: Screen Saver Settings opens with
+  Kelvo chosen. Or copy kelvo.scr into C:\\Windows\\System32 and choose Kelvo
+  in Screen Saver Settings; there, Settings opens Kelvo's setup dialog
+  (picture or cycle) and Preview shows it.
+
+  To use the 64-bit build instead, rename kelvo64.scr to kelvo.scr first.
+  Either build shows the same ripples and keeps its choice in kelvo.ini in
+  the Windows folder.
+
+Trying it without installing
+  Double-click kelvo.scr: it runs until a key, a click or a mouse move.
+
+$(sed -n 's/^Copyright (c)/Copyright (C)/p' LICENSE). See LICENSE.txt.
+README
+touch -d "@$commit_time" "$windows" "$windows"/*
+(cd "$stage" && zip -q -X -r "$dist/kelvo-$version-windows.zip" "kelvo-$version-windows")
+
+# Linux: the package, made by CPack from the native build.
+(cd build && cpack -G DEB -B "$stage/deb" >"$stage/cpack.log") || { cat "$stage/cpack.log" >&2; exit 1; }
+cp "$stage"/deb/kelvo_"$version"_*.deb "$dist/"
+
+# The source tree of the commit checked out, which builds with the README's
+# commands.
+if [ -n "$(git status --porcelain --untracked-files=no)" ]; then
+  echo "release.sh: the source archive holds the last commit; changes not committed are left out" >&2
+fi
+git archive --format=tar.gz --prefix="kelvo-$version/" -o "$dist/kelvo-$version.tar.gz" HEAD
+
+(cd "$dist" && sha256sum -- kelvo* > SHA256SUMS)
+echo "Made in $dist:"
+(cd "$dist" && ls -l)
