@@ -6,7 +6,7 @@
 #include <optional>
 
 #include "render/frame_kernels.h"
-#include "shell/saver_steps.h"
+#include "run/saver_run.h"
 
 struct DisplayMode {
   const char* name;

@@ -18,7 +18,7 @@
 #include <vector>
 
 #include "bench/frame_runs.h"
-#include "shell/saver_steps.h"
+#include "run/saver_run.h"
 
 namespace {
 

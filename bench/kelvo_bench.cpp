@@ -15,11 +15,11 @@
 #include "bench/frame_runs.h"
 #include "render/frame_kernels.h"
 #include "render/pictures.h"
-#include "shell/saver_steps.h"
+#include "run/saver_run.h"
 #include "sim/drop.h"
 
 #if KELVO_BENCH_SCALING
-#include "shell/linux/frame_scaling.h"
+#include "ports/linux/frame_scaling.h"
 #endif
 
 namespace {

@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "resources/built_in_pictures.h"
+#include "render/built_in_pictures.h"
 
 const Pixel* builtInPicture(int index) {
   switch (index) {

@@ -1,7 +1,7 @@
 #include <optional>
 
+#include "run/saver_run.h"
 #include "shell/platform.h"
-#include "shell/saver_steps.h"
 #include "shell/shell.h"
 
 namespace {

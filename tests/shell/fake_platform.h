@@ -12,8 +12,8 @@
 #include <string>
 #include <vector>
 
+#include "run/saver_run.h"
 #include "shell/platform.h"
-#include "shell/saver_steps.h"
 
 struct PresentedFrame {
   bool sameAsReference;  // equal to the reference run's frame of the same number

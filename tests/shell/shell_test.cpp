@@ -13,8 +13,8 @@
 
 #include "fake_platform.h"
 #include "render/pictures.h"
+#include "run/saver_run.h"
 #include "settings/settings.h"
-#include "shell/saver_steps.h"
 
 namespace fs = std::filesystem;
 using Calls = std::vector<std::string>;
