@@ -3,7 +3,9 @@
 # unit tests (optimised, and again under AddressSanitizer and
 # UndefinedBehaviorSanitizer), frame determinism across builds, the
 # reference-model comparison, the Linux saver end to end under Xvfb (on its
-# own, in another program's window, under the xscreensaver daemon), the
+# own, in another program's window, under the xscreensaver daemon; its own
+# full-screen saver and setup dialog again from the sanitizer build; and
+# against hostile input from both builds), the
 # Debian package, the Windows saver under Wine (the 32-bit build where
 # this machine runs 32-bit programs, else the 64-bit build, with the 32-bit
 # harness skipped), the page for a web browser in headless Chromium, the
@@ -68,6 +70,9 @@ if [ -x tests/e2e/linux/run.sh ]; then
   stage "Linux saver end to end" tests/e2e/linux/run.sh build
   stage "Linux saver in another program's window" tests/e2e/linux/hosted.sh build
   stage "Linux saver under the xscreensaver daemon" tests/e2e/linux/daemon.sh build
+  stage "Linux saver end to end, sanitizer build" tests/e2e/linux/run.sh build-asan
+  stage "Linux programs against hostile input" tests/e2e/linux/hostile.sh build
+  stage "Linux programs against hostile input, sanitizer build" tests/e2e/linux/hostile.sh build-asan
 fi
 stage "Linux package: files, lintian, unpacked program, installed under xscreensaver" tests/package/run.sh build
 if [ -x tests/wine/run.sh ]; then

@@ -1,15 +1,8 @@
 #include "settings/settings.h"
 
-#include <cstdio>
 #include <cstring>
-#include <filesystem>
-#include <string>
-#include <system_error>
 
 #include "sim/random.h"
-
-SaverSettings saverSettings = {1, 0};
-BackgroundChoice runBackground = BackgroundChoice::fromSettingsFile;
 
 bool buildSettingsPath(const char* directory, char (&path)[kSettingsPathSize]) {
   path[0] = '\0';
@@ -23,54 +16,46 @@ bool buildSettingsPath(const char* directory, char (&path)[kSettingsPathSize]) {
   return true;
 }
 
-// A read at the end of the file gives 255, the byte form of EOF.
-static uint8_t readByte(std::FILE* file) { return static_cast<uint8_t>(std::fgetc(file)); }
-
-void loadSettings(const char* directory, uint32_t now) {
-  seedRandom(now);
-  saverSettings.pictureIndex = static_cast<uint8_t>(nextRandom() % 3);
-
-  char path[kSettingsPathSize];
-  if (!buildSettingsPath(directory, path)) return;
-  std::FILE* file = std::fopen(path, "rb");
-  if (file == nullptr) return;
-  uint8_t mode = readByte(file);
-  if (mode == 1) {
-    saverSettings.displayMode = 1;
-    saverSettings.pictureIndex = readByte(file);
-  } else if (mode == 2) {
-    saverSettings.displayMode = 2;
-  }
-  std::fclose(file);
+SettingsFileBytes settingsFileFrom(const void* content, size_t size) {
+  SettingsFileBytes file{};
+  file.count = size < kSettingsFileMostBytes ? size : kSettingsFileMostBytes;
+  // An empty content may come without any memory (null).
+  if (file.count > 0) std::memcpy(file.byte, content, file.count);
+  return file;
 }
 
-void applyBackgroundChoice(BackgroundChoice choice) {
+// A read past the end of the file gives 255, the byte form of EOF.
+static uint8_t byteAt(const SettingsFileBytes& file, size_t index) {
+  return index < file.count ? file.byte[index] : uint8_t{255};
+}
+
+SaverSettings loadSettings(const SettingsFileBytes& file, uint32_t now) {
+  Random random;
+  seedRandom(random, now);
+  SaverSettings settings = {1, static_cast<uint8_t>(nextRandom(random) % 3)};
+
+  uint8_t mode = byteAt(file, 0);
+  if (mode == 1) {
+    settings.displayMode = 1;
+    settings.pictureIndex = byteAt(file, 1);
+  } else if (mode == 2) {
+    settings.displayMode = 2;
+  }
+  return settings;
+}
+
+SaverSettings applyBackgroundChoice(SaverSettings settings, BackgroundChoice choice) {
   switch (choice) {
     case BackgroundChoice::fromSettingsFile: break;
-    case BackgroundChoice::kelvo: saverSettings = {1, 0}; break;
-    case BackgroundChoice::checkers: saverSettings = {1, 1}; break;
-    case BackgroundChoice::norvaLogo: saverSettings = {1, 2}; break;
-    case BackgroundChoice::cycle: saverSettings.displayMode = 2; break;
+    case BackgroundChoice::kelvo: settings = {1, 0}; break;
+    case BackgroundChoice::checkers: settings = {1, 1}; break;
+    case BackgroundChoice::norvaLogo: settings = {1, 2}; break;
+    case BackgroundChoice::cycle: settings.displayMode = 2; break;
   }
+  return settings;
 }
 
-bool saveSettings(const char* directory) {
-  char path[kSettingsPathSize];
-  if (!buildSettingsPath(directory, path)) return false;
-  std::string temporaryPath = std::string(path) + ".new";
-
-  std::FILE* file = std::fopen(temporaryPath.c_str(), "wb");
-  if (file == nullptr) return false;
-  bool written = std::fputc(saverSettings.displayMode == 2 ? 2 : 1, file) != EOF;
-  if (saverSettings.displayMode != 2) written = written && std::fputc(saverSettings.pictureIndex, file) != EOF;
-  written = std::fflush(file) == 0 && written;
-  bool closed = std::fclose(file) == 0;
-
-  std::error_code error;
-  if (written && closed) std::filesystem::rename(temporaryPath, path, error);
-  if (!written || !closed || error) {
-    std::remove(temporaryPath.c_str());
-    return false;
-  }
-  return true;
+SettingsFileBytes settingsFileBytes(const SaverSettings& settings) {
+  if (settings.displayMode == 2) return {{2, 0}, 1};
+  return {{1, settings.pictureIndex}, 2};
 }

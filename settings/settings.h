@@ -10,18 +10,13 @@ struct SaverSettings {
   uint8_t pictureIndex;  // 0 "Kelvo", 1 "Checkers", 2 "Norva Logo"; any byte a file holds
 };
 
-extern SaverSettings saverSettings;
-
 // A background named for one saver run, which no file keeps.
 enum class BackgroundChoice : uint8_t { fromSettingsFile, kelvo, checkers, norvaLogo, cycle };
 
-// The choice for this run; fromSettingsFile unless the command line named one.
-extern BackgroundChoice runBackground;
-
-// Sets saverSettings as a file holding choice would: a picture is display
-// mode 1 with its index, the cycle is display mode 2 with the index left as
-// it stands. fromSettingsFile changes nothing. Draws nothing.
-void applyBackgroundChoice(BackgroundChoice choice);
+// The settings as a file holding choice would make them: a picture is
+// display mode 1 with its index, the cycle is display mode 2 with the index
+// left as it stands. fromSettingsFile changes nothing. Draws nothing.
+SaverSettings applyBackgroundChoice(SaverSettings settings, BackgroundChoice choice);
 
 constexpr size_t kSettingsPathSize = 260;
 constexpr const char* kSettingsFileName = "kelvo.ini";
@@ -30,11 +25,22 @@ constexpr const char* kSettingsFileName = "kelvo.ini";
 // directory is null or the whole does not fit in kSettingsPathSize bytes.
 bool buildSettingsPath(const char* directory, char (&path)[kSettingsPathSize]);
 
-// Seeds the generator with now, draws a default picture index, then takes
-// what the file in directory holds. A missing or unusable file leaves the defaults.
-void loadSettings(const char* directory, uint32_t now);
+// What a settings file holds as far as it is ever read, and what saving
+// writes: at most two bytes. The ports read and write the file itself.
+constexpr size_t kSettingsFileMostBytes = 2;
+struct SettingsFileBytes {
+  uint8_t byte[kSettingsFileMostBytes];
+  size_t count;  // 0 for an empty file, or none
+};
 
-// Writes the settings beside the old file and puts the new one in its place
-// only once every byte is out, so a failed write keeps the earlier choice.
-// False when the file could not be written; the caller tells the user.
-bool saveSettings(const char* directory);
+// The first bytes of a file's content, as far as they are read.
+SettingsFileBytes settingsFileFrom(const void* content, size_t size);
+
+// Display mode 1 with a picture index drawn from a generator seeded with
+// now (the run's first draw), then what the file's bytes say. No file, an
+// empty one or an unknown first byte leaves those defaults.
+SaverSettings loadSettings(const SettingsFileBytes& file, uint32_t now);
+
+// The file that keeps settings: 2 alone for the cycle, else 1 and the
+// picture index.
+SettingsFileBytes settingsFileBytes(const SaverSettings& settings);

@@ -94,7 +94,7 @@ const kelvoPage = (() => {
   // ---------------------------------------------------------------------
   // Pacing: which refreshes show a new step. The refresh period is the
   // median of the latest intervals between requestAnimationFrame's times;
-  // the step rule (refreshesPerStep, shell/pacing.h) turns its rate into a
+  // the step rule (refreshesPerStep, run/pacing.h) turns its rate into a
   // step every k-th refresh, k chosen again only when the rate moves by
   // more than 3 %, so that a rate on a boundary (90 Hz) does not flicker
   // between two. Longer gaps (a hidden tab, a stall) measure nothing, and
@@ -202,7 +202,7 @@ const kelvoPage = (() => {
   }
 
   // The user's image, decoded by the browser, made to cover 512 x 384 as
-  // the other ports do (shell/user_picture/user_picture.cpp): scaled by
+  // the other ports do (ports/linux/user_picture/user_picture.cpp): scaled by
   // max(512 / width, 384 / height), cropped to the middle in whole pixels of
   // the scaled image, laid over black. Pixels 0x00RRGGBB.
   const kMostPicturePixels = 2 ** 27;

@@ -3,29 +3,26 @@
 // user's own picture, stepped frame by frame, its frame handed out as RGBA
 // for a canvas and as the CRC-32 that kelvo-frames --crc prints; and the
 // two decisions the page takes from the other ports, the step rule and the
-// letterbox. The page holds the run by its address. The core keeps one run
-// in program-wide variables, so a module instance makes one run: the page
-// starts a new instance for each, as kelvo-frames is a new process.
+// letterbox. The page holds the run by its address. Its memory is fixed at
+// the start and never grows, so the page starts a new module instance for
+// each run rather than freeing one run for the next.
 #include <emscripten/emscripten.h>
-#include <sys/stat.h>
 
 #include <array>
 #include <cstdint>
-#include <cstdio>
 #include <new>
+#include <optional>
+#include <utility>
 #include <vector>
 
-#include "render/pictures.h"
-#include "shell/letterbox.h"
-#include "shell/pacing.h"
-#include "shell/saver_steps.h"
+#include "render/frame_kernels.h"
+#include "run/letterbox.h"
+#include "run/pacing.h"
+#include "run/saver_run.h"
+#include "settings/settings.h"
 
 namespace {
 
-// In the module's own memory file system; kelvo-frames --settings-dir reads
-// the same file from disk.
-constexpr const char* kSettingsDirectory = "/kelvo";
-constexpr const char* kSettingsPath = "/kelvo/kelvo.ini";
 // Any bytes may stand in a kelvo.ini; the core reads two.
 constexpr int kMostSettingsBytes = 256;
 
@@ -35,6 +32,7 @@ struct WebRun {
   std::vector<Pixel> ownPicture;  // the user's, as the built-in ones; empty for none
   std::vector<uint8_t> rgba;      // the frame as the canvas takes it
   Letterbox box = {};
+  std::optional<SaverRun> saver;  // once started
   bool started = false;
 };
 
@@ -54,16 +52,6 @@ uint32_t crc32(const uint8_t* bytes, size_t count) {
   uint32_t c = 0xFFFFFFFFu;
   for (size_t i = 0; i < count; ++i) c = kTable[(c ^ bytes[i]) & 0xFF] ^ (c >> 8);
   return c ^ 0xFFFFFFFFu;
-}
-
-bool writeSettingsFile(const WebRun& run) {
-  mkdir(kSettingsDirectory, 0700);
-  std::remove(kSettingsPath);
-  if (!run.withSettingsFile) return true;
-  std::FILE* file = std::fopen(kSettingsPath, "wb");
-  if (file == nullptr) return false;
-  bool written = std::fwrite(run.settingsFile.data(), 1, run.settingsFile.size(), file) == run.settingsFile.size();
-  return std::fclose(file) == 0 && written;
 }
 
 }  // namespace
@@ -100,19 +88,25 @@ EMSCRIPTEN_KEEPALIVE Pixel* kelvo_own_picture(WebRun* run) {
 EMSCRIPTEN_KEEPALIVE bool kelvo_start(WebRun* run, uint32_t seed) {
   if (run->started) return false;
   run->started = true;
-  if (!writeSettingsFile(*run)) return false;
-  userPicture = run->ownPicture.empty() ? nullptr : run->ownPicture.data();
-  return setUpSaverRun(kSettingsDirectory, seed);
+  // No file and an empty one read alike, as kelvo-frames reads them.
+  SettingsFileBytes file = run->withSettingsFile ? settingsFileFrom(run->settingsFile.data(), run->settingsFile.size())
+                                                 : SettingsFileBytes{};
+  const Pixel* userPicture = run->ownPicture.empty() ? nullptr : run->ownPicture.data();
+  std::optional<SaverRun> saver =
+      setUpSaverRun(seed, loadSettings(file, seed), RunPictures{}, userPicture, chooseFrameKernels());
+  if (!saver) return false;
+  run->saver.emplace(std::move(*saver));
+  return true;
 }
 
-EMSCRIPTEN_KEEPALIVE void kelvo_step(WebRun*, int frames) {
-  for (int i = 0; i < frames; ++i) computeFrame();
+EMSCRIPTEN_KEEPALIVE void kelvo_step(WebRun* run, int frames) {
+  for (int i = 0; i < frames; ++i) computeFrame(*run->saver);
 }
 
 // The latest frame, red, green, blue and alpha bytes as a canvas takes them.
 EMSCRIPTEN_KEEPALIVE const uint8_t* kelvo_frame_rgba(WebRun* run) {
   uint8_t* out = run->rgba.data();
-  for (Pixel pixel : frameBuffer->pixel) {
+  for (Pixel pixel : run->saver->frame->pixel) {
     out[0] = static_cast<uint8_t>(pixel >> 16);
     out[1] = static_cast<uint8_t>(pixel >> 8);
     out[2] = static_cast<uint8_t>(pixel);
@@ -121,8 +115,8 @@ EMSCRIPTEN_KEEPALIVE const uint8_t* kelvo_frame_rgba(WebRun* run) {
   return run->rgba.data();
 }
 
-EMSCRIPTEN_KEEPALIVE uint32_t kelvo_frame_crc(WebRun*) {
-  return crc32(reinterpret_cast<const uint8_t*>(frameBuffer->pixel), kFrameBytes);
+EMSCRIPTEN_KEEPALIVE uint32_t kelvo_frame_crc(WebRun* run) {
+  return crc32(reinterpret_cast<const uint8_t*>(run->saver->frame->pixel), kFrameBytes);
 }
 
 EMSCRIPTEN_KEEPALIVE int kelvo_refreshes_per_step(double refreshRate) { return refreshesPerStep(refreshRate); }

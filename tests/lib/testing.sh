@@ -5,7 +5,8 @@
 #
 #   begin_testing NAME      makes $work (/tmp/kelvo-NAME.XXXXXX); at exit the
 #                           script's own stop_programs runs, if it defines
-#                           one, then the Xvfb servers end and $work goes
+#                           one, then the Xvfb servers end and $work goes;
+#                           a sanitizer build's reports go to files there
 #   start_xvfb SIZE [ARG..] an Xvfb on the first free display from :110, its
 #                           name (":N") in $xvfb_display
 #   start_xorg_dummy        an Xorg server with the dummy video driver: one X
@@ -14,9 +15,13 @@
 #                           $xvfb_display, its process in $xorg_pid; false,
 #                           with the reason in $xorg_problem, where it cannot
 #                           be started here
-#   saver_in_build DIR      $KELVO, the saver built in DIR, or the usage line
-#   run_case NAME FUNCTION  runs one case, passes or fails it
+#   saver_in_build DIR      $KELVO, the saver built in DIR, or the usage line;
+#                           $slowness 3 for a sanitizer build, else 1
+#   run_case NAME FUNCTION  runs one case, passes or fails it (a sanitizer
+#                           report from any program it ran fails it)
+#   end_programs PID...     each killed, with the process group it leads, and reaped
 #   alive, wait_exit TENTHS the program started last ($APP_PID) runs; its end
+#   wait_window NAME        its window of that name appeared (id in $WINDOW)
 #   region_max IMAGE REGION brightest channel of a screenshot region
 #   pass NAME, fail NAME WHY, skip NAME WHY
 #   closing_line            lists what failed and was skipped, prints
@@ -26,11 +31,32 @@
 
 passed=0 failed=0 skipped=0
 failures=() skips=() xvfb_pids=()
+testing_tests_dir=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 
 begin_testing() {
   work=$(mktemp -d "/tmp/kelvo-$1.XXXXXX")
   trap end_testing EXIT
   trap 'exit 130' INT TERM HUP PIPE
+  # For programs of a sanitizer build: each report in a file of its own,
+  # $work/sanitizer.PID, so that it neither mixes with what a case reads on
+  # standard error nor goes unseen; leaks that system libraries keep for
+  # the life of the process are not the program's.
+  export ASAN_OPTIONS="detect_leaks=1:log_path=$work/sanitizer"
+  export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1:log_path=$work/sanitizer"
+  export LSAN_OPTIONS="suppressions=$testing_tests_dir/lsan_suppressions.txt:print_suppressions=0"
+}
+
+# True when no program has written a sanitizer report since the last look;
+# otherwise says the first report's gist and clears them.
+no_sanitizer_report() {
+  local report found=0
+  for report in "$work"/sanitizer.*; do
+    [[ -e $report ]] || continue
+    echo "sanitizer report $(basename "$report"): $(grep -m1 -E 'ERROR|SUMMARY|runtime error' "$report")"
+    rm -f "$report"
+    found=1
+  done
+  return $found
 }
 
 end_testing() {
@@ -51,11 +77,23 @@ run_case() {
   "$2" >"$work/reason" 2>&1
   local status=$?
   if declare -F after_case >/dev/null; then after_case; fi
+  no_sanitizer_report >>"$work/reason" || status=1
   if [[ $status -eq 0 ]]; then
     pass "$1"
   else
     fail "$1" "$(tail -5 "$work/reason" | tr '\n' ' ')"
   fi
+}
+
+# end_programs PID...: each program ended (SIGKILL) and reaped; one that
+# leads a process group of its own (setsid) takes the group along.
+end_programs() {
+  local pid
+  for pid in "$@"; do
+    kill -KILL -- "-$pid" 2>/dev/null
+    kill -KILL "$pid" 2>/dev/null
+    wait "$pid" 2>/dev/null
+  done
 }
 
 # The program a script started last, as $APP_PID: whether it still runs, and
@@ -80,6 +118,20 @@ wait_exit() {
   return 1
 }
 
+# wait_window NAME: the id of the window called NAME on $APP_DISPLAY (else
+# $DISPLAY) in $WINDOW; false when none appeared within 10 s or the program
+# started last ended first.
+wait_window() {
+  WINDOW=""
+  for _ in $(seq 100); do
+    WINDOW=$(DISPLAY=${APP_DISPLAY:-$DISPLAY} xdotool search --name "^$1\$" 2>/dev/null | head -1)
+    [[ -n $WINDOW ]] && return 0
+    alive || return 1
+    sleep 0.1
+  done
+  return 1
+}
+
 # The brightest channel value in a region WxH+X+Y of a screenshot, in
 # ImageMagick's own scale; 0 for black.
 region_max() { convert "$1" -crop "$2" +repage -format '%[max]' info:; }
@@ -93,6 +145,10 @@ saver_in_build() {
   fi
   # shellcheck disable=SC2034  # read by the scripts
   KELVO=$(cd "$1" && pwd)/kelvo
+  # A sanitizer build starts and draws several times slower: what waits for
+  # it waits three times as long.
+  slowness=1
+  if ldd "$KELVO" | grep -q libasan; then slowness=3; fi
 }
 
 need_tools() {

@@ -211,7 +211,7 @@ int printResources(const char* path) {
   UINT length = 0;
   if (!VerQueryValueA(version.data(), "\\", reinterpret_cast<void**>(&fixed), &length) || fixed == nullptr)
     fail("no fixed version information");
-  std::printf("version file %lu.%lu.%lu.%lu product %lu.%lu.%lu.%lu\n", HIWORD(fixed->dwFileVersionMS),
+  std::printf("version file %d.%d.%d.%d product %d.%d.%d.%d\n", HIWORD(fixed->dwFileVersionMS),
               LOWORD(fixed->dwFileVersionMS), HIWORD(fixed->dwFileVersionLS), LOWORD(fixed->dwFileVersionLS),
               HIWORD(fixed->dwProductVersionMS), LOWORD(fixed->dwProductVersionMS),
               HIWORD(fixed->dwProductVersionLS), LOWORD(fixed->dwProductVersionLS));

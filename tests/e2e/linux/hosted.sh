@@ -19,11 +19,8 @@ APP_PID=""
 XEV_PIDS=""
 
 stop_programs() {
-  local pid
-  for pid in $APP_PID $XEV_PIDS; do
-    kill -KILL "$pid" 2> /dev/null
-    wait "$pid" 2> /dev/null
-  done
+  # shellcheck disable=SC2086  # any number of process ids
+  end_programs $APP_PID $XEV_PIDS
   APP_PID=""
   XEV_PIDS=""
 }

@@ -64,18 +64,6 @@ start_app() {
   APP_PID=$!
 }
 
-# wait_window NAME: the window's id in $WINDOW; 1 when none appeared in 10 s.
-wait_window() {
-  WINDOW=""
-  for _ in $(seq 100); do
-    WINDOW=$(DISPLAY=$APP_DISPLAY xdotool search --name "^$1\$" 2> /dev/null | head -1)
-    [ -n "$WINDOW" ] && return 0
-    kill -0 "$APP_PID" 2> /dev/null || return 1
-    sleep 0.1
-  done
-  return 1
-}
-
 # screenshot FILE [SCREEN]
 screenshot() { import -display "$APP_DISPLAY.${2:-0}" -window root "$1"; }
 
@@ -104,7 +92,7 @@ make_settings() {
 start_saver() {
   start_app "$(make_settings "$@")" /s
   wait_window "k.e.l.v.o" || { echo "no saver window; stderr: $(cat "$work/err")"; return 1; }
-  sleep 1
+  sleep "$slowness"
   alive || { echo "saver ended on its own"; return 1; }
 }
 
@@ -415,8 +403,9 @@ check_usage() {
 }
 
 options_answer_without_a_display() {
-  check_usage 0 1 0 --version || return 1
-  grep -qx 'kelvo [0-9]*\.[0-9]*\.[0-9]*' "$work/out" || { echo "version line: $(cat "$work/out")"; return 1; }
+  check_usage 0 3 0 --version || return 1
+  head -1 "$work/out" | grep -qx 'kelvo [0-9]*\.[0-9]*\.[0-9]*' && grep -q 'MIT licence' "$work/out" ||
+    { echo "version lines: $(cat "$work/out")"; return 1; }
   check_usage 0 some 0 --help || return 1
   check_usage 2 0 1 --bogus || return 1
   check_usage 2 0 1 --window-id || return 1
@@ -508,8 +497,10 @@ setup_escape_keeps_file() {
   [ "$(settings_bytes "$SETTINGS")" = "1 2" ] || { echo "file holds '$(settings_bytes "$SETTINGS")'"; return 1; }
 }
 
+# The settings folder itself is made where it is missing (the folders
+# above it are not: see hostile.sh).
 setup_creates_missing_directory() {
-  start_setup "$work/new-home/config" || return 1
+  start_setup "$work/new-settings" || return 1
   click "$CYCLE"
   click "$OK_BUTTON"
   setup_ends || return 1
