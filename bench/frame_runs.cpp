@@ -1,24 +1,14 @@
 #include "bench/frame_runs.h"
 
-#include "render/pictures.h"
-#include "render/shade.h"
-#include "settings/settings.h"
-#include "shell/saver_steps.h"
-#include "sim/field.h"
-#include "sim/movers.h"
-#include "sim/rain.h"
-
 namespace {
 constexpr int kWarmUpFrames = 1200;
 }  // namespace
 
-const DisplayMode kDisplayModes[2] = {{"single", {1, 0}}, {"cycle", {2}}};
+const DisplayMode kDisplayModes[2] = {{"single", {1, 0}}, {"cycle", {2, 0}}};
 
-bool startBenchRun(const DisplayMode& mode, const FrameKernels& kernels) {
-  tearDownSaverRun();
-  resetRunState();
-  if (!setUpSaverRun(settingsFileFrom(mode.settings.data(), mode.settings.size()), kBenchSeed)) return false;
-  useFrameKernels(kernels);
-  for (int i = 0; i < kWarmUpFrames; ++i) computeFrame();
-  return true;
+std::optional<SaverRun> startBenchRun(const DisplayMode& mode, const FrameKernels& kernels) {
+  std::optional<SaverRun> run = setUpSaverRun(kBenchSeed, mode.settings, RunPictures{}, nullptr, kernels);
+  if (run)
+    for (int i = 0; i < kWarmUpFrames; ++i) computeFrame(*run);
+  return run;
 }

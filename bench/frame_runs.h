@@ -3,22 +3,21 @@
 #pragma once
 
 #include <cstdint>
-#include <vector>
+#include <optional>
 
 #include "render/frame_kernels.h"
-#include "shell/saver_steps.h"
+#include "run/saver_run.h"
 
 struct DisplayMode {
   const char* name;
-  std::vector<char> settings;  // the bytes of kelvo.ini
+  SaverSettings settings;
 };
 
 extern const DisplayMode kDisplayModes[2];  // single picture (picture 0), cycle
 
 constexpr uint32_t kBenchSeed = 1700000000;
 
-// The program-wide state as a new process has it, the run's set-up with
-// kelvo.ini for the mode and kBenchSeed, then the kernels and 1,200
+// A run in the mode, set up with kBenchSeed and the kernels, after 1,200
 // frames, so that rain has fallen and rings have spread before anything is
-// measured. False when memory could not be had.
-bool startBenchRun(const DisplayMode& mode, const FrameKernels& kernels);
+// measured. Empty when memory could not be had.
+std::optional<SaverRun> startBenchRun(const DisplayMode& mode, const FrameKernels& kernels);

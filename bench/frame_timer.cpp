@@ -18,7 +18,7 @@
 #include <vector>
 
 #include "bench/frame_runs.h"
-#include "shell/saver_steps.h"
+#include "run/saver_run.h"
 
 namespace {
 
@@ -26,8 +26,8 @@ namespace {
 // with one kernel set.
 struct FrameVariant {
   std::string name;
-  void (*frame)();
-  const FrameKernels* kernels;
+  void (*frame)(SaverRun&);
+  FrameKernels kernels;
   std::vector<double> microsecondsPerFrame;
 };
 
@@ -45,21 +45,22 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "usage: kelvo-frame-timer [rounds [frames]]\n");
     return 2;
   }
-  std::printf("preferred kernel set: %s; median of %d rounds of %d frames\n", preferredFrameKernels().name, rounds,
+  std::printf("preferred kernel set: %s; median of %d rounds of %d frames\n", chooseFrameKernels().name, rounds,
               frames);
   std::printf("%-8s %-16s %12s %10s\n", "mode", "frame", "us/frame", "speed-up");
-  const FrameKernels& plain = *availableFrameKernels().front();
+  const FrameKernels plain = plainFrameKernels();
   for (const DisplayMode& mode : kDisplayModes) {
-    std::vector<FrameVariant> variants = {{"straight scalar", computeFrameStraight, &plain, {}}};
-    for (const FrameKernels* kernels : availableFrameKernels())
-      variants.push_back({kernels->name, computeFrame, kernels, {}});
-    if (!startBenchRun(mode, plain)) return 1;
+    std::vector<FrameVariant> variants = {{"straight scalar", computeFrameStraight, plain, {}}};
+    for (const FrameKernels& kernels : availableFrameKernels())
+      variants.push_back({kernels.name, computeFrame, kernels, {}});
+    std::optional<SaverRun> run = startBenchRun(mode, plain);
+    if (!run) return 1;
     for (int round = 0; round < rounds; ++round) {
       for (FrameVariant& variant : variants) {
-        useFrameKernels(*variant.kernels);
-        variant.frame();  // brings this variant's code and tables into the caches
+        run->kernels = variant.kernels;
+        variant.frame(*run);  // brings this variant's code and tables into the caches
         auto start = std::chrono::steady_clock::now();
-        for (int i = 0; i < frames; ++i) variant.frame();
+        for (int i = 0; i < frames; ++i) variant.frame(*run);
         std::chrono::duration<double, std::micro> time = std::chrono::steady_clock::now() - start;
         variant.microsecondsPerFrame.push_back(time.count() / frames);
       }
@@ -73,6 +74,5 @@ int main(int argc, char** argv) {
     }
     std::fflush(stdout);
   }
-  tearDownSaverRun();
   return 0;
 }

@@ -15,12 +15,11 @@
 #include "bench/frame_runs.h"
 #include "render/frame_kernels.h"
 #include "render/pictures.h"
-#include "shell/saver_steps.h"
+#include "run/saver_run.h"
 #include "sim/drop.h"
-#include "sim/field.h"
 
 #if KELVO_BENCH_SCALING
-#include "shell/linux/frame_scaling.h"
+#include "ports/linux/frame_scaling.h"
 #endif
 
 namespace {
@@ -34,39 +33,36 @@ namespace {
 // each of them alike; a change of mode starts that mode's run afresh.
 constexpr int kMeasuredFrames = 100;
 
-// The display mode of the run that the frame benchmarks last left.
-const DisplayMode* warmMode;
-
-void startRun(const DisplayMode& mode, const FrameKernels& kernels) {
-  warmMode = nullptr;
-  if (startBenchRun(mode, kernels)) return;
+SaverRun startRun(const DisplayMode& mode, const FrameKernels& kernels) {
+  std::optional<SaverRun> run = startBenchRun(mode, kernels);
+  if (run) return std::move(*run);
   std::fprintf(stderr, "kelvo-bench: out of memory\n");
   std::exit(1);
 }
+
+// The run that the frame benchmarks of a display mode continue.
+struct WarmRun {
+  std::optional<SaverRun> run;
+  const DisplayMode* mode = nullptr;
+};
 
 // The state of a real run after the warm-up, which every kernel benchmark
 // starts from: the fields, the light, and a picture to look at and blend.
 // Kept in grids of the run's own types, aligned as the run's are.
 struct Scene {
+  explicit Scene(const SaverRun& run)
+      : current(std::make_unique<HeightField>(*run.fields.current)),
+        previous(std::make_unique<HeightField>(*run.fields.previous)),
+        light(run.light),
+        background(std::make_unique<BackgroundImage>(*run.background)) {}
   std::unique_ptr<HeightField> current, previous;
   LightPosition light;
   std::unique_ptr<BackgroundImage> background;
 };
 
-const Scene& scene() {
-  static const Scene captured = [] {
-    startRun(kDisplayModes[0], *availableFrameKernels().front());
-    Scene s{std::make_unique<HeightField>(*fields.current), std::make_unique<HeightField>(*fields.previous),
-            lightPosition, std::make_unique<BackgroundImage>(*backgroundImage)};
-    tearDownSaverRun();
-    return s;
-  }();
-  return captured;
-}
-
-void benchPropagate(benchmark::State& state, const FrameKernels* kernels) {
-  auto current = std::make_unique<HeightField>(*scene().current);
-  auto previous = std::make_unique<HeightField>(*scene().previous);
+void benchPropagate(benchmark::State& state, const Scene* scene, const FrameKernels* kernels) {
+  auto current = std::make_unique<HeightField>(*scene->current);
+  auto previous = std::make_unique<HeightField>(*scene->previous);
   int32_t* older = current->cell;
   int32_t* newer = previous->cell;
   for (auto _ : state) {
@@ -77,10 +73,10 @@ void benchPropagate(benchmark::State& state, const FrameKernels* kernels) {
   }
 }
 
-void benchShade(benchmark::State& state, const FrameKernels* kernels) {
+void benchShade(benchmark::State& state, const Scene* scene, const FrameKernels* kernels) {
   auto frame = std::make_unique<FrameBuffer>();
   for (auto _ : state) {
-    kernels->shadeRows(frame->pixel, scene().current->cell, scene().background->pixel, scene().light, 1, kHeight - 1);
+    kernels->shadeRows(frame->pixel, scene->current->cell, scene->background->pixel, scene->light, 1, kHeight - 1);
     benchmark::DoNotOptimize(frame->pixel);
     benchmark::ClobberMemory();
   }
@@ -88,18 +84,18 @@ void benchShade(benchmark::State& state, const FrameKernels* kernels) {
 
 // The fused kernel over every row pair: a frame's wave step and shading
 // without its drops.
-void benchPropagateAndShade(benchmark::State& state, const FrameKernels* kernels) {
-  auto current = std::make_unique<HeightField>(*scene().current);
-  auto previous = std::make_unique<HeightField>(*scene().previous);
+void benchPropagateAndShade(benchmark::State& state, const Scene* scene, const FrameKernels* kernels) {
+  auto current = std::make_unique<HeightField>(*scene->current);
+  auto previous = std::make_unique<HeightField>(*scene->previous);
   auto frame = std::make_unique<FrameBuffer>();
-  const Pixel* background = scene().background->pixel;
+  const Pixel* background = scene->background->pixel;
   int32_t* older = current->cell;
   int32_t* newer = previous->cell;
   for (auto _ : state) {
     std::swap(older, newer);
     kernels->propagateRows(newer, older, 1, 2);
-    kernels->propagateAndShadeRows(frame->pixel, newer, older, background, scene().light, 1, kHeight - 2);
-    kernels->shadeRows(frame->pixel, newer, background, scene().light, kHeight - 2, kHeight - 1);
+    kernels->propagateAndShadeRows(frame->pixel, newer, older, background, scene->light, 1, kHeight - 2);
+    kernels->shadeRows(frame->pixel, newer, background, scene->light, kHeight - 2, kHeight - 1);
     benchmark::DoNotOptimize(frame->pixel);
     benchmark::ClobberMemory();
   }
@@ -110,7 +106,7 @@ void benchBlend(benchmark::State& state, const FrameKernels* kernels) {
   int16_t t = 0;
   for (auto _ : state) {
     t = static_cast<int16_t>((t + 1) & 0xFF);
-    kernels->blendPixels(target->pixel, builtInPictures[0], builtInPictures[2], t, 0, kCellCount);
+    kernels->blendPixels(target->pixel, builtInPicture(0), builtInPicture(2), t, 0, kCellCount);
     benchmark::DoNotOptimize(target->pixel);
     benchmark::ClobberMemory();
   }
@@ -118,29 +114,28 @@ void benchBlend(benchmark::State& state, const FrameKernels* kernels) {
 
 // One frame's worth of drops at most: a raindrop and the two movers'.
 void benchDrops(benchmark::State& state) {
-  HeightField field{};
-  HeightField* saved = fields.current;
-  fields.current = &field;
+  auto field = std::make_unique<HeightField>();
   int32_t x = 20;
   for (auto _ : state) {
     x = x >= 490 ? 20 : x + 7;
-    stampDrop(x, 100, 10, 6500);
-    stampDrop(x, 200, 10, 1000);
-    stampDrop(512 - x, 300, 10, 1000);
+    stampDrop(*field, x, 100, 10, 6500);
+    stampDrop(*field, x, 200, 10, 1000);
+    stampDrop(*field, 512 - x, 300, 10, 1000);
     benchmark::ClobberMemory();
   }
-  fields.current = saved;
 }
 
-template <void (*frame)()>
-void benchFrame(benchmark::State& state, const DisplayMode* mode, const FrameKernels* kernels) {
-  if (warmMode != mode) {
-    startRun(*mode, *kernels);
-    warmMode = mode;
+template <void (*frame)(SaverRun&)>
+void benchFrame(benchmark::State& state, WarmRun* warm, const DisplayMode* mode, FrameKernels kernels) {
+  if (warm->mode != mode) {
+    warm->run.reset();
+    warm->run.emplace(startRun(*mode, kernels));
+    warm->mode = mode;
   }
-  useFrameKernels(*kernels);
+  SaverRun& run = *warm->run;
+  run.kernels = kernels;
   for (auto _ : state) {
-    frame();
+    frame(run);
     benchmark::ClobberMemory();
   }
 }
@@ -201,22 +196,31 @@ int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
   benchmark::AddCustomContext("plain kernels built as", KELVO_BUILD_FLAGS);
-  benchmark::AddCustomContext("preferred kernel set", preferredFrameKernels().name);
-  benchmark::AddCustomContext("kernel sets", [] {
+  benchmark::AddCustomContext("preferred kernel set", chooseFrameKernels().name);
+  FrameKernelSets sets = availableFrameKernels();
+  benchmark::AddCustomContext("kernel sets", [&sets] {
     std::string names;
-    for (const FrameKernels* kernels : availableFrameKernels())
-      names += std::string(names.empty() ? "" : ", ") + kernels->name;
+    for (const FrameKernels& kernels : sets) names += std::string(names.empty() ? "" : ", ") + kernels.name;
     return names;
   }());
 
-  for (const FrameKernels* kernels : availableFrameKernels()) {
-    std::string set = kernels->name;
-    benchmark::RegisterBenchmark(("propagate/" + set).c_str(), benchPropagate, kernels)->Unit(benchmark::kMicrosecond);
-    benchmark::RegisterBenchmark(("shade/" + set).c_str(), benchShade, kernels)->Unit(benchmark::kMicrosecond);
-    benchmark::RegisterBenchmark(("propagate_and_shade/" + set).c_str(), benchPropagateAndShade, kernels)
+  // Captured now, outside every measurement.
+  const FrameKernels plain = plainFrameKernels();
+  const Scene scene(startRun(kDisplayModes[0], plain));
+  WarmRun warm;
+
+  for (const FrameKernels& set : sets) {
+    // The sets live in main's frame as long as the benchmarks run.
+    const FrameKernels* kernels = &set;
+    std::string name = set.name;
+    benchmark::RegisterBenchmark(("propagate/" + name).c_str(), benchPropagate, &scene, kernels)
         ->Unit(benchmark::kMicrosecond);
-    benchmark::RegisterBenchmark(("blend/" + set).c_str(), benchBlend, kernels)->Unit(benchmark::kMicrosecond);
+    benchmark::RegisterBenchmark(("shade/" + name).c_str(), benchShade, &scene, kernels)->Unit(benchmark::kMicrosecond);
+    benchmark::RegisterBenchmark(("propagate_and_shade/" + name).c_str(), benchPropagateAndShade, &scene, kernels)
+        ->Unit(benchmark::kMicrosecond);
+    benchmark::RegisterBenchmark(("blend/" + name).c_str(), benchBlend, kernels)->Unit(benchmark::kMicrosecond);
   }
+
   benchmark::RegisterBenchmark("drops/three", benchDrops)->Unit(benchmark::kMicrosecond);
 #if KELVO_BENCH_SCALING
   // A settings tool's preview, and the 4:3 picture on a 1920 x 1080 and a 2560 x 1440 screen.
@@ -228,24 +232,21 @@ int main(int argc, char** argv) {
 #endif
   for (const DisplayMode& mode : kDisplayModes) {
     std::string group = std::string("frame_") + mode.name + "/";
-    const FrameKernels* plain = availableFrameKernels().front();
     // The reference: the frame as first written, see computeFrameStraight.
-    benchmark::RegisterBenchmark((group + "scalar").c_str(), benchFrame<computeFrameStraight>, &mode, plain)
+    benchmark::RegisterBenchmark((group + "scalar").c_str(), benchFrame<computeFrameStraight>, &warm, &mode, plain)
         ->Unit(benchmark::kMicrosecond)
         ->Iterations(kMeasuredFrames);
     // computeFrame: the fused pass, with each kernel set.
-    for (const FrameKernels* kernels : availableFrameKernels()) {
-      std::string name = group + kernels->name + (kernels == plain ? "-fused" : "");
-      benchmark::RegisterBenchmark(name.c_str(), benchFrame<computeFrame>, &mode, kernels)
+    for (const FrameKernels& kernels : sets) {
+      std::string name = group + kernels.name + (&kernels == sets.begin() ? "-fused" : "");
+      benchmark::RegisterBenchmark(name.c_str(), benchFrame<computeFrame>, &warm, &mode, kernels)
           ->Unit(benchmark::kMicrosecond)
           ->Iterations(kMeasuredFrames);
     }
   }
 
-  scene();  // captured now, outside every measurement
   SpeedUpReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
   benchmark::Shutdown();
-  tearDownSaverRun();
   return 0;
 }

@@ -9,7 +9,6 @@
 #include "render/frame_kernels_sets.h"
 #include "render/pictures.h"
 #include "render/shade.h"
-#include "sim/field.h"
 
 namespace {
 
@@ -22,52 +21,16 @@ void propagateThenShadeRows(Pixel* frame, int32_t* current, const int32_t* previ
   }
 }
 
-const FrameKernels kPlain = {"scalar", propagateRows, shadeRows, blendPixels,
-                             propagateThenShadeRows<propagateRows, shadeRows>};
-#if defined(__SSE2__)
-const FrameKernels kSse2 = {"sse2", propagateRowsSse2, shadeRowsSse2, blendPixelsSse2,
-                            propagateThenShadeRows<propagateRowsSse2, shadeRowsSse2>};
-#endif
-#if defined(KELVO_AVX2_KERNELS)
-const FrameKernels kAvx2NoGather = {"avx2-nogather", propagateRowsAvx2, shadeRowsAvx2NoGather, blendPixelsAvx2,
-                                    propagateAndShadeRowsAvx2NoGather};
-const FrameKernels kAvx2 = {"avx2", propagateRowsAvx2, shadeRowsAvx2, blendPixelsAvx2, propagateAndShadeRowsAvx2};
-#endif
-#if defined(KELVO_AVX512_KERNELS)
-const FrameKernels kAvx512 = {"avx512", propagateRowsAvx512, shadeRowsAvx512, blendPixelsAvx512,
-                              propagateAndShadeRowsAvx512};
-#endif
-
-struct KernelList {
-  const FrameKernels* sets[5] = {};
-  int count = 0;
-};
-
-KernelList listKernels() {
-  KernelList list;
-  list.sets[list.count++] = &kPlain;
-#if defined(__SSE2__)
-  list.sets[list.count++] = &kSse2;
-#endif
-#if defined(KELVO_AVX2_KERNELS)
-  // This also asks whether the system saves the AVX registers.
-  if (__builtin_cpu_supports("avx2")) {
-    list.sets[list.count++] = &kAvx2NoGather;
-    list.sets[list.count++] = &kAvx2;
-  }
-#endif
-#if defined(KELVO_AVX512_KERNELS)
-  if (__builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw")) list.sets[list.count++] = &kAvx512;
-#endif
-  return list;
+// The sets as values, made when asked for: a table of them would be data
+// that the program relocates as it starts.
+FrameKernels plainSet() {
+  return {"scalar", propagateRows, shadeRows, blendPixels, propagateThenShadeRows<propagateRows, shadeRows>};
 }
-
-const FrameKernels* active = &kPlain;
 
 // The fastest of the vector sets at the fused kernel, over a band of rows
 // with slopes like a run's: the best of a few tries of each, taken in turns
 // so that a disturbance of the machine meets them all.
-const FrameKernels* fastestVectorSet(std::span<const FrameKernels* const> sets) {
+FrameKernels fastestVectorSet(const FrameKernelSets& sets) {
   constexpr int kFirstRow = 100, kRows = 32, kTries = 15;
   // Grids like the run's, aligned as the run's are. Without the memory for
   // them, the widest set is taken untimed.
@@ -75,55 +38,66 @@ const FrameKernels* fastestVectorSet(std::span<const FrameKernels* const> sets) 
   std::unique_ptr<HeightField> current(new (std::nothrow) HeightField{});
   std::unique_ptr<BackgroundImage> background(new (std::nothrow) BackgroundImage{});
   std::unique_ptr<FrameBuffer> frame(new (std::nothrow) FrameBuffer{});
-  if (!previous || !current || !background || !frame) return sets.back();
+  if (!previous || !current || !background || !frame) return sets.widest();
   for (int y = kFirstRow - 1; y <= kFirstRow + kRows + 1; ++y)
     for (int x = 1; x < kWidth - 1; ++x) previous->cell[y * kWidth + x] = ((x * 7 + y * 13) % 64 - 32) * 40;
-  double best[std::size(KernelList{}.sets)];
+  double best[kMostFrameKernelSets];
   std::fill(std::begin(best), std::end(best), 1e9);
   for (int attempt = 0; attempt < kTries; ++attempt) {
-    for (size_t i = 1; i < sets.size(); ++i) {
+    for (int i = 1; i < sets.count; ++i) {
       auto start = std::chrono::steady_clock::now();
-      sets[i]->propagateAndShadeRows(frame->pixel, current->cell, previous->cell, background->pixel, {256, 192},
-                                     kFirstRow, kFirstRow + kRows);
+      sets.set[i].propagateAndShadeRows(frame->pixel, current->cell, previous->cell, background->pixel, {256, 192},
+                                        kFirstRow, kFirstRow + kRows);
       std::chrono::duration<double> time = std::chrono::steady_clock::now() - start;
       if (time.count() < best[i]) best[i] = time.count();
     }
   }
-  size_t fastest = sets.size() - 1;
-  for (size_t i = 1; i < sets.size(); ++i)
+  int fastest = sets.count - 1;
+  for (int i = 1; i < sets.count; ++i)
     if (best[i] < best[fastest]) fastest = i;
-  return sets[fastest];
-}
-
-const FrameKernels* choosePreferred() {
-  auto sets = availableFrameKernels();
-  // A set named in KELVO_KERNELS, for measuring one against another.
-  if (const char* name = std::getenv("KELVO_KERNELS")) {
-    for (const FrameKernels* kernels : sets)
-      if (std::strcmp(kernels->name, name) == 0) return kernels;
-  }
-  // Which set is fastest depends on the processor: gathers are fast on some
-  // and slow on others, and wider registers may lower the clock. They all
-  // give the same frames, so each is timed once here.
-  if (sets.size() > 2) return fastestVectorSet(sets);
-  return sets.back();
+  return sets.set[fastest];
 }
 
 }  // namespace
 
-std::span<const FrameKernels* const> availableFrameKernels() {
-  static const KernelList list = listKernels();
-  return {list.sets, static_cast<size_t>(list.count)};
+FrameKernelSets availableFrameKernels() {
+  FrameKernelSets sets;
+  sets.set[sets.count++] = plainSet();
+#if defined(__SSE2__)
+  sets.set[sets.count++] = {"sse2", propagateRowsSse2, shadeRowsSse2, blendPixelsSse2,
+                            propagateThenShadeRows<propagateRowsSse2, shadeRowsSse2>};
+#endif
+#if defined(KELVO_AVX2_KERNELS)
+  // This also asks whether the system saves the AVX registers.
+  if (__builtin_cpu_supports("avx2")) {
+    sets.set[sets.count++] = {"avx2-nogather", propagateRowsAvx2, shadeRowsAvx2NoGather, blendPixelsAvx2,
+                              propagateAndShadeRowsAvx2NoGather};
+    sets.set[sets.count++] = {"avx2", propagateRowsAvx2, shadeRowsAvx2, blendPixelsAvx2, propagateAndShadeRowsAvx2};
+  }
+#endif
+#if defined(KELVO_AVX512_KERNELS)
+  if (__builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw"))
+    sets.set[sets.count++] = {"avx512", propagateRowsAvx512, shadeRowsAvx512, blendPixelsAvx512,
+                              propagateAndShadeRowsAvx512};
+#endif
+  return sets;
 }
 
-const FrameKernels& preferredFrameKernels() {
-  static const FrameKernels* preferred = choosePreferred();
-  return *preferred;
+FrameKernels plainFrameKernels() { return plainSet(); }
+
+FrameKernels chooseFrameKernels() {
+  FrameKernelSets sets = availableFrameKernels();
+  // A set named in KELVO_KERNELS, for measuring one against another.
+  if (const char* name = std::getenv("KELVO_KERNELS")) {
+    for (const FrameKernels& kernels : sets)
+      if (std::strcmp(kernels.name, name) == 0) return kernels;
+  }
+  // Which set is fastest depends on the processor: gathers are fast on some
+  // and slow on others, and wider registers may lower the clock. They all
+  // give the same frames, so each is timed here.
+  if (sets.count > 2) return fastestVectorSet(sets);
+  return sets.widest();
 }
-
-void useFrameKernels(const FrameKernels& kernels) { active = &kernels; }
-
-const FrameKernels& activeFrameKernels() { return *active; }
 
 namespace {
 
@@ -139,12 +113,11 @@ void pressDropsOnRow(int32_t* field, const FrameDrops& drops, int32_t row) {
 
 }  // namespace
 
-void propagateAndShade(FrameBuffer& frame, const FrameDrops& drops) {
-  const FrameKernels& kernels = *active;
+void propagateAndShade(const FrameKernels& kernels, const FieldPair& fields, const FrameDrops& drops,
+                       const BackgroundImage& backgroundImage, LightPosition light, FrameBuffer& frame) {
   int32_t* current = fields.current->cell;
   const int32_t* previous = fields.previous->cell;
-  const Pixel* background = backgroundImage->pixel;
-  LightPosition light = lightPosition;
+  const Pixel* background = backgroundImage.pixel;
   kernels.propagateRows(current, previous, 1, 2);
   pressDropsOnRow(current, drops, 1);
   // Row y is shaded once the row below it is done. A row that drops reach is

@@ -6,9 +6,9 @@
 #pragma once
 
 #include <cstdint>
-#include <span>
 
 #include "sim/drop.h"
+#include "sim/field.h"
 #include "sim/grid.h"
 
 using PropagateRowsKernel = void (*)(int32_t* current, const int32_t* previous, int firstRow, int endRow);
@@ -28,17 +28,28 @@ struct FrameKernels {
   PropagateAndShadeRowsKernel propagateAndShadeRows;
 };
 
+constexpr int kMostFrameKernelSets = 5;
+
 // The sets this processor can run, the plain one first and the widest last.
-std::span<const FrameKernels* const> availableFrameKernels();
-// The fastest set here, chosen on first use; the environment variable
-// KELVO_KERNELS can name another: scalar, sse2, avx2, avx2-nogather or avx512.
-const FrameKernels& preferredFrameKernels();
+struct FrameKernelSets {
+  FrameKernels set[kMostFrameKernelSets] = {};
+  int count = 0;
+  const FrameKernels* begin() const { return set; }
+  const FrameKernels* end() const { return set + count; }
+  const FrameKernels& widest() const { return set[count - 1]; }
+};
+FrameKernelSets availableFrameKernels();
 
-// The set that the frame's steps run (the plain one until told otherwise).
-void useFrameKernels(const FrameKernels& kernels);
-const FrameKernels& activeFrameKernels();
+// The plain loops: the fallback, and the reference of every other set.
+FrameKernels plainFrameKernels();
 
-// The wave step, the frame's drops and the shading in one pass with the
-// active kernels: each row is shaded right after the step and the drops have
-// finished the row below it, while both rows are in the cache.
-void propagateAndShade(FrameBuffer& frame, const FrameDrops& drops);
+// The fastest set here, timed on each call: a program chooses once and
+// hands the choice to its runs. The environment variable KELVO_KERNELS can
+// name another: scalar, sse2, avx2, avx2-nogather or avx512.
+FrameKernels chooseFrameKernels();
+
+// The wave step from fields.previous into fields.current, the frame's drops
+// and the shading in one pass: each row is shaded right after the step and
+// the drops have finished the row below it, while both rows are in the cache.
+void propagateAndShade(const FrameKernels& kernels, const FieldPair& fields, const FrameDrops& drops,
+                       const BackgroundImage& background, LightPosition light, FrameBuffer& frame);

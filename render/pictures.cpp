@@ -2,61 +2,61 @@
 
 #include <cstring>
 
-#include "render/frame_kernels.h"
-#include "resources/built_in_pictures.h"
-#include "settings/settings.h"
+#include "render/built_in_pictures.h"
 
-const Pixel* builtInPictures[kPictureCount] = {kelvoPicture0, kelvoPicture1, kelvoPicture2};
+const Pixel* builtInPicture(int index) {
+  switch (index) {
+    case 0: return kelvoPicture0;
+    case 1: return kelvoPicture1;
+    default: return kelvoPicture2;
+  }
+}
 
-BackgroundImage* backgroundImage;
-
-const Pixel* userPicture;
-
-CycleState cycleState = {0, 2, 0, 0};
-
-void placeUserPicture() {
+void placeUserPicture(const Pixel* userPicture, const CycleState& cycle, SaverSettings& settings,
+                      RunPictures& pictures) {
   if (userPicture == nullptr) return;
-  if (saverSettings.displayMode & 2) {
-    builtInPictures[cycleState.cycleFrom] = userPicture;
+  if (settings.displayMode & 2) {
+    pictures.picture[cycle.cycleFrom] = userPicture;
     return;
   }
-  int8_t index = static_cast<int8_t>(saverSettings.pictureIndex);
+  int8_t index = static_cast<int8_t>(settings.pictureIndex);
   if (index < 0 || index >= kPictureCount) {
     index = 0;
-    saverSettings.pictureIndex = 0;
+    settings.pictureIndex = 0;
   }
-  builtInPictures[index] = userPicture;
+  pictures.picture[index] = userPicture;
 }
 
-void loadPicture() {
-  if (saverSettings.displayMode != 1) return;
-  int8_t index = static_cast<int8_t>(saverSettings.pictureIndex);
+void loadPicture(const SaverSettings& settings, const RunPictures& pictures, BackgroundImage& background) {
+  if (settings.displayMode != 1) return;
+  int8_t index = static_cast<int8_t>(settings.pictureIndex);
   if (index < 0 || index >= kPictureCount) return;
-  std::memcpy(backgroundImage->pixel, builtInPictures[index], kFrameBytes);
+  std::memcpy(background.pixel, pictures.picture[index], kFrameBytes);
 }
 
-void advanceCycle() {
-  cycleState.cycleCounter += 1;
-  if (cycleState.cycleCounter >= 256) {
-    cycleState.cycleCounter = 0;
-    cycleState.cycleStep += 1;
+void advanceCycle(CycleState& cycle, const RunPictures& pictures, BlendPixelsKernel blend,
+                  BackgroundImage& background) {
+  cycle.cycleCounter += 1;
+  if (cycle.cycleCounter >= 256) {
+    cycle.cycleCounter = 0;
+    cycle.cycleStep += 1;
     // The fades run picture 0 to 2, 2 to 1, 1 to 0, and round again.
-    if (cycleState.cycleStep > 2) {
-      cycleState.cycleStep = 0;
-      cycleState.cycleFrom = 0;
-      cycleState.cycleTo = 2;
+    if (cycle.cycleStep > 2) {
+      cycle.cycleStep = 0;
+      cycle.cycleFrom = 0;
+      cycle.cycleTo = 2;
     }
-    if (cycleState.cycleStep == 1) {
-      cycleState.cycleFrom = 2;
-      cycleState.cycleTo = 1;
+    if (cycle.cycleStep == 1) {
+      cycle.cycleFrom = 2;
+      cycle.cycleTo = 1;
     }
-    if (cycleState.cycleStep == 2) {
-      cycleState.cycleFrom = 1;
-      cycleState.cycleTo = 0;
+    if (cycle.cycleStep == 2) {
+      cycle.cycleFrom = 1;
+      cycle.cycleTo = 0;
     }
   }
-  activeFrameKernels().blendPixels(backgroundImage->pixel, builtInPictures[cycleState.cycleFrom],
-                                   builtInPictures[cycleState.cycleTo], cycleState.cycleCounter, 0, kCellCount);
+  blend(background.pixel, pictures.picture[cycle.cycleFrom], pictures.picture[cycle.cycleTo], cycle.cycleCounter, 0,
+        kCellCount);
 }
 
 void blendPixels(Pixel* target, const Pixel* from, const Pixel* to, int16_t t, int first, int end) {

@@ -2,19 +2,21 @@
 // cross-fades of 256 frames each.
 #pragma once
 
+#include "render/frame_kernels.h"
+#include "settings/settings.h"
 #include "sim/grid.h"
 
 constexpr int kPictureCount = 3;
 
-// The pictures carried by the program; a picture may be swapped for another
-// of the same layout before a run starts (the headless renderer does).
-extern const Pixel* builtInPictures[kPictureCount];
+// The pictures carried by the program: 0 "Kelvo", 1 "Checkers", 2 "Norva Logo".
+const Pixel* builtInPicture(int index);
 
-extern BackgroundImage* backgroundImage;
-
-// A picture of the user's own for this run, laid out as the built-in ones,
-// or null. Set before the run's set-up; it must last as long as the run.
-extern const Pixel* userPicture;
+// The three pictures of one run, each laid out as the built-in ones: those
+// unless the run is given others (the headless renderer's picture files,
+// the user's own picture). They must last as long as the run.
+struct RunPictures {
+  const Pixel* picture[kPictureCount] = {builtInPicture(0), builtInPicture(1), builtInPicture(2)};
+};
 
 struct CycleState {
   int8_t cycleFrom;  // index of the picture fading out
@@ -23,21 +25,22 @@ struct CycleState {
   int16_t cycleCounter;
 };
 
-extern CycleState cycleState;
+// Before the first fade: picture 0 towards picture 2.
+constexpr CycleState kCycleStart = {0, 2, 0, 0};
 
-// Puts userPicture, when there is one, in builtInPictures in place of the
-// picture the run shows first: in single-picture mode the one the settings
-// name, in cycle mode the one the first fade starts from. A picture index
-// outside 0 to 2 is set to 0 then, so that the user's picture is shown and
-// not a dark surface. Called in the run's set-up once the settings are
-// known, before loadPicture; draws nothing. The swap lasts for the process.
-void placeUserPicture();
+// Puts userPicture, when there is one, among the run's pictures in place of
+// the picture the run shows first: in single-picture mode the one the
+// settings name, in cycle mode the one the first fade of cycle starts from.
+// A picture index outside 0 to 2 is set to 0 then, so that the user's
+// picture is shown and not a dark surface. Called in the run's set-up once
+// the settings are known, before loadPicture; draws nothing.
+void placeUserPicture(const Pixel* userPicture, const CycleState& cycle, SaverSettings& settings,
+                      RunPictures& pictures);
 // Single-picture mode: copies the chosen picture, or nothing for an index
 // outside 0 to 2. Cycle mode: writes nothing.
-void loadPicture();
-// The next frame's position in the cycle, and the background blended for it
-// with the chosen kernels (render/frame_kernels.h).
-void advanceCycle();
+void loadPicture(const SaverSettings& settings, const RunPictures& pictures, BackgroundImage& background);
+// The next frame's position in the cycle, and the background blended for it.
+void advanceCycle(CycleState& cycle, const RunPictures& pictures, BlendPixelsKernel blend, BackgroundImage& background);
 // The blend of pixels [first, end), per channel from + floor((to - from) * t
 // / 256) with the top byte 0: the plain loop, which the faster kernels are
 // tested against.

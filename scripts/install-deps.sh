@@ -4,18 +4,22 @@
 #   scripts/install-deps.sh test   that, plus everything the tests need (Wine, Xvfb, ...)
 #   scripts/install-deps.sh screenshots   what scripts/make-screenshots.sh needs
 #   scripts/install-deps.sh release       what scripts/release.sh needs
+#   scripts/install-deps.sh web           what scripts/web.sh needs to build the page and serve it
 #   scripts/install-deps.sh --list KIND   prints the packages of KIND, one a line
 set -euo pipefail
 
 run_packages=(cmake ninja-build g++ pkg-config libgtest-dev libgmock-dev libbenchmark-dev
   libpng-dev zlib1g-dev libgdk-pixbuf-2.0-dev libsdl2-dev libgtk-3-dev libx11-dev libxext-dev libxrandr-dev)
-test_packages=("${run_packages[@]}" xvfb xauth xdotool imagemagick x11-utils python3-numpy
+# The page: emscripten (with Debian's nodejs, or another node that stands in
+# for it), Python to serve it; its tests drive Debian's Chromium.
+web_packages=(cmake ninja-build emscripten python3)
+test_packages=("${run_packages[@]}" "${web_packages[@]}" chromium xvfb xauth xdotool imagemagick x11-utils python3-numpy
   xserver-xorg-core xserver-xorg-video-dummy x11-xserver-utils
   mingw-w64 g++-mingw-w64-i686-win32 g++-mingw-w64-x86-64-win32 libz-mingw-w64-dev wine wine32:i386 wine64
   dpkg-dev file lintian libxml2-utils desktop-file-utils mandoc man-db ffmpeg gifsicle zip unzip nsis 7zip)
 release_packages=("${run_packages[@]}" mingw-w64 g++-mingw-w64-i686-win32 g++-mingw-w64-x86-64-win32
   libz-mingw-w64-dev dpkg-dev file zip nsis)
-screenshot_packages=("${run_packages[@]}" xvfb xauth xdotool imagemagick x11-utils ffmpeg gifsicle
+screenshot_packages=("${run_packages[@]}" "${web_packages[@]}" chromium xvfb xauth xdotool imagemagick x11-utils ffmpeg gifsicle
   mingw-w64 g++-mingw-w64-i686-win32 g++-mingw-w64-x86-64-win32 libz-mingw-w64-dev wine wine32:i386 wine64)
 
 list=false
@@ -28,7 +32,8 @@ case "${1:-test}" in
   test) wanted=("${test_packages[@]}") ;;
   screenshots) wanted=("${screenshot_packages[@]}") ;;
   release) wanted=("${release_packages[@]}") ;;
-  *) echo "usage: $0 [--list] [run|test|screenshots|release]" >&2; exit 2 ;;
+  web) wanted=("${web_packages[@]}") ;;
+  *) echo "usage: $0 [--list] [run|test|screenshots|release|web]" >&2; exit 2 ;;
 esac
 if [ "$list" = true ]; then
   printf '%s\n' "${wanted[@]}"

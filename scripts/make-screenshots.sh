@@ -7,7 +7,8 @@
 #     stream (ffmpeg, then gifsicle);
 #   - the Linux setup dialog on a private Xvfb, and the Windows one under Wine
 #     where Wine runs the Windows build here;
-#   - the saver drawn into a small window, as a saver settings tool previews it.
+#   - the saver drawn into a small window, as a saver settings tool previews it;
+#   - the page for a web browser in headless Chromium.
 #
 #   scripts/make-screenshots.sh [DIRECTORY]    (default: docs/images)
 #
@@ -100,6 +101,26 @@ import -display "$xvfb_display" -window root "$out/preview-window.png"
 stop_programs
 preview_pid=""
 echo "made $out/preview-window.png"
+
+# The page in a web browser (scripts/web.sh) opened from disk in headless
+# Chromium at 1280 x 720, Kelvo chosen in its panel, after 400 steps.
+# Its run starts from the calendar time, so this one too differs from run
+# to run.
+scripts/web.sh
+python3 - "file://$PWD/build-web/index.html" "$work/web-page.png" <<'SHOT'
+import sys
+sys.path.insert(0, "tests/web")
+from chromium import Chromium
+page, shot = sys.argv[1:]
+with Chromium(1280, 720) as browser:
+    browser.open(page)
+    browser.evaluate("localStorage.setItem('kelvo.ini', '0100')")
+    browser.open(page)
+    browser.wait_for("kelvoPage.snapshot() !== null && kelvoPage.snapshot().steps >= 400", 120, "400 steps")
+    browser.screenshot(shot)
+SHOT
+convert "$work/web-page.png" -sampling-factor 4:4:4 -quality 88 -strip "$out/web-page.jpg"
+echo "made $out/web-page.jpg"
 
 # The Windows setup dialog, on a Wine desktop of its own, cut out of it.
 windows_dialog() {

@@ -8,8 +8,9 @@
 # against hostile input from both builds), the
 # Debian package, the Windows saver under Wine (the 32-bit build where
 # this machine runs 32-bit programs, else the 64-bit build, with the 32-bit
-# harness skipped), the Windows installer under 64-bit Wine, the release
-# artefacts and making the README's pictures. Ends with one line "N passed, M failed, K skipped"
+# harness skipped), the Windows installer under 64-bit Wine, the page for a
+# web browser in headless Chromium, the release artefacts and making the
+# README's pictures. Ends with one line "N passed, M failed, K skipped"
 # counting the stages.
 set -uo pipefail
 cd "$(dirname "$0")/.." || exit 2
@@ -92,6 +93,10 @@ if [ -x tests/wine/run.sh ]; then
     tests/wine/installer.sh build-win64
 fi
 
+stage "web page built with emscripten (scripts/web.sh)" scripts/web.sh
+stage "web page in headless Chromium: kelvo-frames' frames, letterbox, settings, picture, full screen, pacing, size" \
+  tests/web/run.sh build build-web
+
 stage "release: Windows archive, Debian package, source archive, checksums" tests/release/run.sh build
 
 # The README's pictures can still be made, every one of them, from this build.
@@ -100,7 +105,7 @@ readme_pictures() {
   directory=$(mktemp -d /tmp/kelvo-pictures.XXXXXX)
   scripts/make-screenshots.sh "$directory" || status=$?
   for name in kelvo.gif picture-kelvo.jpg picture-checkers.jpg picture-logo.jpg cycle-fade.jpg \
-    setup-linux.png setup-windows.png preview-window.png; do
+    setup-linux.png setup-windows.png preview-window.png web-page.jpg; do
     [ -s "$directory/$name" ] || { echo "not made: $name"; status=1; }
   done
   rm -rf "$directory"

@@ -4,9 +4,6 @@
 
 #include "sim/random.h"
 
-SaverSettings saverSettings = {1, 0};
-BackgroundChoice runBackground = BackgroundChoice::fromSettingsFile;
-
 bool buildSettingsPath(const char* directory, char (&path)[kSettingsPathSize]) {
   path[0] = '\0';
   if (directory == nullptr) return false;
@@ -32,30 +29,33 @@ static uint8_t byteAt(const SettingsFileBytes& file, size_t index) {
   return index < file.count ? file.byte[index] : uint8_t{255};
 }
 
-void loadSettings(const SettingsFileBytes& file, uint32_t now) {
-  seedRandom(now);
-  saverSettings.pictureIndex = static_cast<uint8_t>(nextRandom() % 3);
+SaverSettings loadSettings(const SettingsFileBytes& file, uint32_t now) {
+  Random random;
+  seedRandom(random, now);
+  SaverSettings settings = {1, static_cast<uint8_t>(nextRandom(random) % 3)};
 
   uint8_t mode = byteAt(file, 0);
   if (mode == 1) {
-    saverSettings.displayMode = 1;
-    saverSettings.pictureIndex = byteAt(file, 1);
+    settings.displayMode = 1;
+    settings.pictureIndex = byteAt(file, 1);
   } else if (mode == 2) {
-    saverSettings.displayMode = 2;
+    settings.displayMode = 2;
   }
+  return settings;
 }
 
-void applyBackgroundChoice(BackgroundChoice choice) {
+SaverSettings applyBackgroundChoice(SaverSettings settings, BackgroundChoice choice) {
   switch (choice) {
     case BackgroundChoice::fromSettingsFile: break;
-    case BackgroundChoice::kelvo: saverSettings = {1, 0}; break;
-    case BackgroundChoice::checkers: saverSettings = {1, 1}; break;
-    case BackgroundChoice::norvaLogo: saverSettings = {1, 2}; break;
-    case BackgroundChoice::cycle: saverSettings.displayMode = 2; break;
+    case BackgroundChoice::kelvo: settings = {1, 0}; break;
+    case BackgroundChoice::checkers: settings = {1, 1}; break;
+    case BackgroundChoice::norvaLogo: settings = {1, 2}; break;
+    case BackgroundChoice::cycle: settings.displayMode = 2; break;
   }
+  return settings;
 }
 
-SettingsFileBytes settingsFileBytes() {
-  if (saverSettings.displayMode == 2) return {{2, 0}, 1};
-  return {{1, saverSettings.pictureIndex}, 2};
+SettingsFileBytes settingsFileBytes(const SaverSettings& settings) {
+  if (settings.displayMode == 2) return {{2, 0}, 1};
+  return {{1, settings.pictureIndex}, 2};
 }

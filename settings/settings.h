@@ -10,18 +10,13 @@ struct SaverSettings {
   uint8_t pictureIndex;  // 0 "Kelvo", 1 "Checkers", 2 "Norva Logo"; any byte a file holds
 };
 
-extern SaverSettings saverSettings;
-
 // A background named for one saver run, which no file keeps.
 enum class BackgroundChoice : uint8_t { fromSettingsFile, kelvo, checkers, norvaLogo, cycle };
 
-// The choice for this run; fromSettingsFile unless the command line named one.
-extern BackgroundChoice runBackground;
-
-// Sets saverSettings as a file holding choice would: a picture is display
-// mode 1 with its index, the cycle is display mode 2 with the index left as
-// it stands. fromSettingsFile changes nothing. Draws nothing.
-void applyBackgroundChoice(BackgroundChoice choice);
+// The settings as a file holding choice would make them: a picture is
+// display mode 1 with its index, the cycle is display mode 2 with the index
+// left as it stands. fromSettingsFile changes nothing. Draws nothing.
+SaverSettings applyBackgroundChoice(SaverSettings settings, BackgroundChoice choice);
 
 constexpr size_t kSettingsPathSize = 260;
 constexpr const char* kSettingsFileName = "kelvo.ini";
@@ -41,11 +36,11 @@ struct SettingsFileBytes {
 // The first bytes of a file's content, as far as they are read.
 SettingsFileBytes settingsFileFrom(const void* content, size_t size);
 
-// Seeds the generator with now, draws a default picture index, then takes
-// what the file's bytes say. No file, an empty one or an unknown first byte
-// leaves the defaults.
-void loadSettings(const SettingsFileBytes& file, uint32_t now);
+// Display mode 1 with a picture index drawn from a generator seeded with
+// now (the run's first draw), then what the file's bytes say. No file, an
+// empty one or an unknown first byte leaves those defaults.
+SaverSettings loadSettings(const SettingsFileBytes& file, uint32_t now);
 
-// The file that keeps saverSettings: 2 alone for the cycle, else 1 and the
+// The file that keeps settings: 2 alone for the cycle, else 1 and the
 // picture index.
-SettingsFileBytes settingsFileBytes();
+SettingsFileBytes settingsFileBytes(const SaverSettings& settings);

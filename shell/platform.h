@@ -1,19 +1,21 @@
-// What the shell needs from a platform, declared once. Each port (Win32 +
-// DirectDraw, SDL2 + GTK on Linux, and the scripted fake of the tests)
-// defines these functions and DisplayDevice's members in its own source
-// files and keeps its state there. Handles travel as void*, so no platform
-// header reaches the shell.
+// What the shell needs from a platform, declared once: the saver's display,
+// one object per way of presenting the frame, and the platform itself: the
+// thread's messages, windows, the setup dialog and a message box. Each port
+// (Win32 + DirectDraw, SDL2 + Xlib + GTK on Linux, and the scripted fake of
+// the tests) implements them in its own files and keeps its state in its
+// objects; main builds the ones it needs. Handles travel as void*, so no
+// platform header reaches the shell.
 #pragma once
 
 #include <cstdint>
 
+#include "settings/settings.h"
+
 struct FrameBuffer;
 
 using WindowHandle = void*;
-using InstanceHandle = void*;
 using MessageParam = uintptr_t;  // the Win32 WPARAM
 using MessageLong = intptr_t;    // the Win32 LPARAM and LRESULT
-using WindowProc = MessageLong (*)(WindowHandle window, uint32_t message, MessageParam wParam, MessageLong lParam);
 
 // Window messages by their Win32 numbers, with Win32's wParam and lParam.
 enum : uint32_t {
@@ -40,43 +42,78 @@ struct WindowMessage {
   MessageLong lParam;
 };
 
-// The full-screen display of the saver run: one instance, opened once, and
-// closed once, also after a failed open. It holds no data of its own.
+// What a window's messages are handed to: the window procedure of the
+// saver window, the setup dialog or its owner.
+class MessageHandler {
+ public:
+  virtual MessageLong handleMessage(WindowHandle window, uint32_t message, MessageParam wParam, MessageLong lParam) = 0;
+
+ protected:
+  ~MessageHandler() = default;
+};
+
+// The full-screen display of the saver run: opened once, and closed once,
+// also after a failed open.
 class DisplayDevice {
  public:
+  virtual ~DisplayDevice() = default;
   // A borderless window over the whole screen, showing width x height at
-  // bitsPerPixel, whose messages go to windowProc; null when any step fails.
-  WindowHandle open(InstanceHandle instance, WindowProc windowProc, const char* title, int width, int height,
-                    int bitsPerPixel);
+  // bitsPerPixel, whose messages go to saverWindow; null when any step fails.
+  virtual WindowHandle open(MessageHandler& saverWindow, const char* title, int width, int height,
+                            int bitsPerPixel) = 0;
   // Blocks until the next refresh begins, so that the loop shows one frame
   // per refresh at most and never spins, whether or not the display's own
   // wait holds. The result is the platform's, which the run ignores.
-  int32_t waitForVerticalBlank();
+  virtual int32_t waitForVerticalBlank() = 0;
   // Puts the 512 x 384 frame on the screen, pixel (x, y) at (x, y).
-  void present(const FrameBuffer& frame);
-  void close();
+  virtual void present(const FrameBuffer& frame) = 0;
+  // Moves what the display has seen since the last call (input, a window
+  // closed or resized) into the thread's messages, without waiting.
+  virtual void pumpEvents() = 0;
+  virtual void close() = 0;
 };
 
-// Messages of the program's one thread.
-bool peekMessage(WindowMessage& message);  // takes one pending message without waiting
-bool getMessage(WindowMessage& message);   // waits; false for the quit message
-void translateAndDispatchMessage(const WindowMessage& message);
-MessageLong defaultWindowProc(WindowHandle window, uint32_t message, MessageParam wParam, MessageLong lParam);
-void postQuitMessage(int exitCode);
-void destroyWindow(WindowHandle window);
+// The rest of what the shell asks of the platform.
+class Platform {
+ public:
+  // Messages of the program's one thread.
+  virtual bool peekMessage(WindowMessage& message) = 0;  // takes one pending message without waiting
+  virtual bool getMessage(WindowMessage& message) = 0;   // waits; false for the quit message
+  virtual void translateAndDispatchMessage(const WindowMessage& message) = 0;
+  virtual MessageLong defaultWindowProc(WindowHandle window, uint32_t message, MessageParam wParam,
+                                        MessageLong lParam) = 0;
+  virtual void postQuitMessage(int exitCode) = 0;
+  virtual void destroyWindow(WindowHandle window) = 0;
 
-void hideCursor();
-// A picture of the user's for the saver run's background, 512 x 384 pixels
-// kept until the process ends, or null for none; asked once, as the run
-// starts, so that nothing is read for the setup or a letter that ends at once.
-const uint32_t* userPictureForRun();
-// Modal; returns once the user has dismissed it.
-void showMessageBox(WindowHandle owner, const char* text, const char* caption);
+  // The calendar time in whole seconds since 1970: a run's seed.
+  virtual uint32_t calendarTime() = 0;
+  // The first bytes of kelvo.ini where the platform keeps it; none when
+  // there is no such place or no regular file there. Never blocks.
+  virtual SettingsFileBytes readSettingsFile() = 0;
+  // Puts bytes in kelvo.ini's place (made first where it may be missing) so
+  // that a failed save keeps the earlier file. False when it could not be
+  // written; the caller tells the user.
+  virtual bool saveSettingsFile(const SettingsFileBytes& bytes) = 0;
 
-// The setup run: an invisible owner window, and the modal dialog of the
-// picture choice (controls and ids as in the dialog template).
-WindowHandle createSetupOwnerWindow(InstanceHandle instance, WindowProc ownerProc);
-// False when the dialog could not be shown at all.
-bool runSetupDialog(InstanceHandle instance, WindowHandle owner, WindowProc dialogProc);
-void endDialog(WindowHandle dialog, MessageLong result);
-void setButtonCheck(WindowHandle dialog, int controlId, bool checked);
+  virtual void hideCursor() = 0;
+  // The background that this process's command line names for the saver
+  // run, laid over the settings file's.
+  virtual BackgroundChoice backgroundForRun() = 0;
+  // A picture of the user's for the saver run's background, 512 x 384 pixels
+  // kept as long as the platform, or null for none; asked once, as the run
+  // starts, so that nothing is read for the setup or a letter that ends at once.
+  virtual const uint32_t* userPictureForRun() = 0;
+  // Modal; returns once the user has dismissed it.
+  virtual void showMessageBox(WindowHandle owner, const char* text, const char* caption) = 0;
+
+  // The setup run: an invisible owner window, and the modal dialog of the
+  // picture choice (controls and ids as in the dialog template).
+  virtual WindowHandle createSetupOwnerWindow(MessageHandler& owner) = 0;
+  // False when the dialog could not be shown at all.
+  virtual bool runSetupDialog(WindowHandle owner, MessageHandler& dialog) = 0;
+  virtual void endDialog(WindowHandle dialog, MessageLong result) = 0;
+  virtual void setButtonCheck(WindowHandle dialog, int controlId, bool checked) = 0;
+
+ protected:
+  ~Platform() = default;
+};

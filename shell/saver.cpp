@@ -1,17 +1,10 @@
-#include <ctime>
+#include <optional>
 
-#include "render/pictures.h"
+#include "run/saver_run.h"
 #include "shell/platform.h"
-#include "shell/saver_steps.h"
-#include "shell/settings_directory.h"
 #include "shell/shell.h"
 
-uint8_t quitRequested;
-WindowMessage lastMessage;
-
 namespace {
-
-DisplayDevice displayDevice;
 
 // The box around the screen centre (256, 192) in which a mouse move does not
 // count: the pointer may settle a pixel or two after the mode switch.
@@ -20,9 +13,9 @@ constexpr uint32_t kDeadZoneTop = 191, kDeadZoneBottom = 193;
 
 }  // namespace
 
-MessageLong saverWindowProc(WindowHandle window, uint32_t message, MessageParam wParam, MessageLong lParam) {
+MessageLong SaverWindow::handleMessage(WindowHandle window, uint32_t message, MessageParam wParam, MessageLong lParam) {
   switch (message) {
-    case kWmDestroy: postQuitMessage(0); break;
+    case kWmDestroy: platform.postQuitMessage(0); break;
     case kWmKeyDown:
     case kWmLButtonDown:
     case kWmRButtonDown:
@@ -37,30 +30,34 @@ MessageLong saverWindowProc(WindowHandle window, uint32_t message, MessageParam 
     }
     default: break;
   }
-  return defaultWindowProc(window, message, wParam, lParam);
+  return platform.defaultWindowProc(window, message, wParam, lParam);
 }
 
-int runSaver(InstanceHandle instance) {
-  SettingsFileBytes settingsFile = readSettingsFile(findSettingsDirectory());
-  uint32_t now = static_cast<uint32_t>(std::time(nullptr));
-  userPicture = userPictureForRun();
+int runSaver(Platform& platform, DisplayDevice& display) {
+  SettingsFileBytes settingsFile = platform.readSettingsFile();
+  uint32_t now = platform.calendarTime();
+  const Pixel* userPicture = platform.userPictureForRun();
+  SaverSettings settings = applyBackgroundChoice(loadSettings(settingsFile, now), platform.backgroundForRun());
+  SaverWindow saverWindow(platform);
+  std::optional<SaverRun> run = setUpSaverRun(now, settings, RunPictures{}, userPicture, chooseFrameKernels());
   // A run without its memory ends as one without a display: no frames.
-  if (!setUpSaverRun(settingsFile, now)) quitRequested += 1;
-  hideCursor();
-  if (quitRequested == 0 && displayDevice.open(instance, saverWindowProc, "k.e.l.v.o", kWidth, kHeight, 32) == nullptr)
-    quitRequested += 1;
+  if (!run) saverWindow.quitRequested += 1;
+  platform.hideCursor();
+  if (saverWindow.quitRequested == 0 && display.open(saverWindow, "k.e.l.v.o", kWidth, kHeight, 32) == nullptr)
+    saverWindow.quitRequested += 1;
 
-  while (quitRequested == 0) {
-    computeFrame();
-    displayDevice.waitForVerticalBlank();
-    displayDevice.present(*frameBuffer);
-    if (peekMessage(lastMessage)) {
-      if (lastMessage.message == kWmQuit) quitRequested += 1;
-      translateAndDispatchMessage(lastMessage);
+  WindowMessage lastMessage{};
+  while (saverWindow.quitRequested == 0) {
+    computeFrame(*run);
+    display.waitForVerticalBlank();
+    display.present(*run->frame);
+    display.pumpEvents();
+    if (platform.peekMessage(lastMessage)) {
+      if (lastMessage.message == kWmQuit) saverWindow.quitRequested += 1;
+      platform.translateAndDispatchMessage(lastMessage);
     }
   }
 
-  displayDevice.close();
-  tearDownSaverRun();
+  display.close();
   return static_cast<int>(lastMessage.wParam);
 }

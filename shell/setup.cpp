@@ -1,8 +1,5 @@
 #include "settings/settings.h"
-#include "shell/settings_directory.h"
 #include "shell/shell.h"
-
-WindowHandle setupOwnerWindow;
 
 namespace {
 
@@ -14,39 +11,33 @@ const char kAboutText[] =
 uint16_t lowWord(MessageParam value) { return static_cast<uint16_t>(value & 0xFFFF); }
 uint16_t highWord(MessageParam value) { return static_cast<uint16_t>((value >> 16) & 0xFFFF); }
 
-void closeDialog(WindowHandle dialog) {
-  endDialog(dialog, 0);
-  destroyWindow(dialog);
-  destroyWindow(setupOwnerWindow);
-}
-
-void chooseBackground(WindowHandle dialog, uint8_t displayMode, uint8_t pictureIndex) {
-  saverSettings.displayMode = displayMode;
-  saverSettings.pictureIndex = pictureIndex;
-  refreshDialog(dialog);
-}
-
 }  // namespace
 
-void refreshDialog(WindowHandle dialog) {
-  if (saverSettings.displayMode == 2) {
-    setButtonCheck(dialog, kIdKelvo, false);
-    setButtonCheck(dialog, kIdCheckers, false);
-    setButtonCheck(dialog, kIdNorvaLogo, false);
-    setButtonCheck(dialog, kIdCycleImages, true);
+void SetupDialog::close(WindowHandle dialog) {
+  platform.endDialog(dialog, 0);
+  platform.destroyWindow(dialog);
+  platform.destroyWindow(owner);
+}
+
+void SetupDialog::refresh(WindowHandle dialog) {
+  if (settings.displayMode == 2) {
+    platform.setButtonCheck(dialog, kIdKelvo, false);
+    platform.setButtonCheck(dialog, kIdCheckers, false);
+    platform.setButtonCheck(dialog, kIdNorvaLogo, false);
+    platform.setButtonCheck(dialog, kIdCycleImages, true);
     return;
   }
   // An index from a hand-made file that names no picture checks nothing.
-  if (saverSettings.displayMode != 1 || saverSettings.pictureIndex > 2) return;
-  setButtonCheck(dialog, kIdKelvo, saverSettings.pictureIndex == 0);
-  setButtonCheck(dialog, kIdCheckers, saverSettings.pictureIndex == 1);
-  setButtonCheck(dialog, kIdNorvaLogo, saverSettings.pictureIndex == 2);
-  setButtonCheck(dialog, kIdCycleImages, false);
+  if (settings.displayMode != 1 || settings.pictureIndex > 2) return;
+  platform.setButtonCheck(dialog, kIdKelvo, settings.pictureIndex == 0);
+  platform.setButtonCheck(dialog, kIdCheckers, settings.pictureIndex == 1);
+  platform.setButtonCheck(dialog, kIdNorvaLogo, settings.pictureIndex == 2);
+  platform.setButtonCheck(dialog, kIdCycleImages, false);
 }
 
-MessageLong setupDialogProc(WindowHandle dialog, uint32_t message, MessageParam wParam, MessageLong) {
+MessageLong SetupDialog::handleMessage(WindowHandle dialog, uint32_t message, MessageParam wParam, MessageLong) {
   if (message == kWmInitDialog) {
-    refreshDialog(dialog);
+    refresh(dialog);
     return 0;
   }
   if (message != kWmCommand) return 0;
@@ -55,44 +46,42 @@ MessageLong setupDialogProc(WindowHandle dialog, uint32_t message, MessageParam 
   switch (id) {
     case kIdOk:
       if (!clicked) break;
-      if (!saveSettingsFile(makeSettingsDirectory(), settingsFileBytes()))
-        showMessageBox(nullptr, "could not write kelvo.ini file", "ERROR");
-      closeDialog(dialog);
+      if (!platform.saveSettingsFile(settingsFileBytes(settings)))
+        platform.showMessageBox(nullptr, "could not write kelvo.ini file", "ERROR");
+      close(dialog);
       break;
-    case kIdCancel: closeDialog(dialog); break;
-    case kIdAbout: showMessageBox(dialog, kAboutText, "About"); break;
+    case kIdCancel: close(dialog); break;
+    case kIdAbout: platform.showMessageBox(dialog, kAboutText, "About"); break;
     case kIdKelvo:
     case kIdCheckers:
     case kIdNorvaLogo:
     case kIdCycleImages:
-      if (!clicked) {
-        refreshDialog(dialog);
-      } else if (id == kIdCycleImages) {
-        chooseBackground(dialog, 2, 0);
-      } else {
-        chooseBackground(dialog, 1, static_cast<uint8_t>(id - kIdKelvo));
-      }
+      if (clicked)
+        settings = id == kIdCycleImages ? SaverSettings{2, 0} : SaverSettings{1, static_cast<uint8_t>(id - kIdKelvo)};
+      refresh(dialog);
       break;
     default:
       // The NORVA dots are decoration: a click only puts the picture marks back.
-      if (id >= kIdFirstDot && id <= kIdLastDot) refreshDialog(dialog);
+      if (id >= kIdFirstDot && id <= kIdLastDot) refresh(dialog);
       break;
   }
   return 0;
 }
 
-MessageLong setupOwnerProc(WindowHandle window, uint32_t message, MessageParam wParam, MessageLong lParam) {
-  if (message == kWmDestroy) postQuitMessage(0);
-  return defaultWindowProc(window, message, wParam, lParam);
+MessageLong SetupOwner::handleMessage(WindowHandle window, uint32_t message, MessageParam wParam, MessageLong lParam) {
+  if (message == kWmDestroy) platform.postQuitMessage(0);
+  return platform.defaultWindowProc(window, message, wParam, lParam);
 }
 
-int runSetup(InstanceHandle instance) {
-  setupOwnerWindow = createSetupOwnerWindow(instance, setupOwnerProc);
-  if (setupOwnerWindow == nullptr) return 0;
+int runSetup(Platform& platform, SaverSettings settings) {
+  SetupOwner ownerWindow(platform);
+  WindowHandle owner = platform.createSetupOwnerWindow(ownerWindow);
+  if (owner == nullptr) return 0;
+  SetupDialog dialog(platform, settings, owner);
   // The run ends through the owner's destruction; a dialog that never
   // opened must not leave the loop below waiting for ever.
-  if (!runSetupDialog(instance, setupOwnerWindow, setupDialogProc)) destroyWindow(setupOwnerWindow);
+  if (!platform.runSetupDialog(owner, dialog)) platform.destroyWindow(owner);
   WindowMessage message{};
-  while (getMessage(message)) translateAndDispatchMessage(message);
+  while (platform.getMessage(message)) platform.translateAndDispatchMessage(message);
   return static_cast<int>(message.wParam);
 }

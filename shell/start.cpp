@@ -1,7 +1,4 @@
-#include <ctime>
-
 #include "settings/settings.h"
-#include "shell/settings_directory.h"
 #include "shell/shell.h"
 
 char readCommandLetter(const char* commandLine) {
@@ -24,13 +21,12 @@ char readCommandLetter(const char* commandLine) {
   return *p;
 }
 
-int runProgram(InstanceHandle instance, const char* commandLine) {
+int runProgram(Platform& platform, DisplayDevice& display, const char* commandLine) {
   char letter = readCommandLetter(commandLine);
   if (letter == 'c' || letter == 'C') {
-    loadSettings(readSettingsFile(findSettingsDirectory()), static_cast<uint32_t>(std::time(nullptr)));
-    runSetup(instance);
+    runSetup(platform, loadSettings(platform.readSettingsFile(), platform.calendarTime()));
     return 0;
   }
-  if (letter == '\0' || letter == 's' || letter == 'S') return runSaver(instance);
+  if (letter == '\0' || letter == 's' || letter == 'S') return runSaver(platform, display);
   return 0;
 }

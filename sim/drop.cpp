@@ -2,7 +2,6 @@
 
 #include <cmath>
 
-#include "sim/field.h"
 #include "sim/random.h"
 
 void addDrop(FrameDrops& drops, const Drop& drop) {
@@ -30,7 +29,7 @@ void pressDropRow(int32_t* field, const Drop& drop, int32_t row) {
   }
 }
 
-void stampDrop(int32_t x, int32_t y, int32_t radius, int32_t depth) {
+void stampDrop(HeightField& field, int32_t x, int32_t y, int32_t radius, int32_t depth) {
   Drop drop = {x, y, radius, depth};
-  for (int32_t dy = -radius; dy < radius; ++dy) pressDropRow(fields.current->cell, drop, y + dy);
+  for (int32_t dy = -radius; dy < radius; ++dy) pressDropRow(field.cell, drop, y + dy);
 }

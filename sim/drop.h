@@ -3,6 +3,8 @@
 
 #include <cstdint>
 
+#include "sim/grid.h"
+
 struct Drop {
   int32_t x;  // the centre, anywhere; only interior cells are ever changed
   int32_t y;
@@ -21,9 +23,9 @@ struct FrameDrops {
 
 void addDrop(FrameDrops& drops, const Drop& drop);
 
-// Subtracts from every interior cell of the current field within radius of
-// (x, y) a height that falls from depth at the centre to 0 at the rim.
-void stampDrop(int32_t x, int32_t y, int32_t radius, int32_t depth);
+// Subtracts from every interior cell of the field within radius of (x, y) a
+// height that falls from depth at the centre to 0 at the rim.
+void stampDrop(HeightField& field, int32_t x, int32_t y, int32_t radius, int32_t depth);
 
 // The part of a drop that lies on one row of a field. Pressing every row of
 // a drop, in any order, gives the heights of stampDrop.

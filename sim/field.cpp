@@ -1,20 +1,15 @@
 #include "sim/field.h"
 
 #include <new>
+#include <utility>
 
-FieldPair fields;
-
-bool allocateFields() {
-  fields.current = new (std::nothrow) HeightField{};
-  fields.previous = new (std::nothrow) HeightField{};
+bool allocateFields(FieldPair& fields) {
+  fields.current.reset(new (std::nothrow) HeightField{});
+  fields.previous.reset(new (std::nothrow) HeightField{});
   return fields.current != nullptr && fields.previous != nullptr;
 }
 
-void swapFields() {
-  HeightField* older = fields.current;
-  fields.current = fields.previous;
-  fields.previous = older;
-}
+void swapFields(FieldPair& fields) { std::swap(fields.current, fields.previous); }
 
 void propagateRows(int32_t* current, const int32_t* previous, int firstRow, int endRow) {
   for (int y = firstRow; y < endRow; ++y) {
@@ -32,9 +27,7 @@ void propagateRows(int32_t* current, const int32_t* previous, int firstRow, int 
   }
 }
 
-void freeFields() {
-  delete fields.current;
-  delete fields.previous;
-  fields.current = nullptr;
-  fields.previous = nullptr;
+void freeFields(FieldPair& fields) {
+  fields.current.reset();
+  fields.previous.reset();
 }

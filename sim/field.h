@@ -1,19 +1,19 @@
 // The two height fields of the surface and the damped eight-neighbour wave step.
 #pragma once
 
+#include <memory>
+
 #include "sim/grid.h"
 
 struct FieldPair {
-  HeightField* current;   // written by this frame's wave step, drops and shading read it
-  HeightField* previous;  // the surface one frame older
+  std::unique_ptr<HeightField> current;   // written by this frame's wave step, drops and shading read it
+  std::unique_ptr<HeightField> previous;  // the surface one frame older
 };
 
-extern FieldPair fields;
-
 // Both fields, all zero. Returns false when the memory cannot be had.
-bool allocateFields();
-void swapFields();
-void freeFields();
+bool allocateFields(FieldPair& fields);
+void swapFields(FieldPair& fields);
+void freeFields(FieldPair& fields);
 
 // The wave step over rows [firstRow, endRow) of the interior, rows 1 to 382
 // for a whole step: the plain loop, which the faster kernels of

@@ -34,5 +34,3 @@ struct LightPosition {
   int32_t x;
   int32_t y;
 };
-
-extern LightPosition lightPosition;

@@ -2,14 +2,6 @@
 
 #include <cmath>
 
-#include "sim/grid.h"
-#include "sim/random.h"
-
-TrigTables trigTables;
-Mover mover1;
-Mover mover2;
-LightPosition lightPosition;
-
 namespace {
 
 constexpr float kAngleStep = 0.041336745f;  // the float nearest 2 pi / 152
@@ -25,30 +17,32 @@ void advanceMover(Mover& mover, int32_t limitX, int32_t limitY) {
   if (mover.amplitudeY >= limitY || mover.amplitudeY <= -limitY) mover.stepY = -mover.stepY;
 }
 
-void runTimer(Mover& mover, int32_t stateChoices) {
+void runTimer(Mover& mover, Random& random, int32_t stateChoices) {
   mover.ticks += 1;
   if (mover.ticks >= mover.duration) {
     mover.ticks = 0;
-    mover.state = nextRandom() % stateChoices;
-    mover.duration = nextRandom() % 2000 + 2000;
+    mover.state = nextRandom(random) % stateChoices;
+    mover.duration = nextRandom(random) % 2000 + 2000;
   }
 }
 
 }  // namespace
 
-void buildTrigTables() {
+TrigTables buildTrigTables() {
   // The angle is accumulated, not recomputed as i * step: the tables depend on it.
+  TrigTables tables;
   double angle = 0.0;
   for (int i = 0; i < kTrigTableSize; ++i) {
-    trigTables.sinTable[i] = static_cast<float>(std::sin(angle));
-    trigTables.cosTable[i] = static_cast<float>(std::cos(angle));
+    tables.sinTable[i] = static_cast<float>(std::sin(angle));
+    tables.cosTable[i] = static_cast<float>(std::cos(angle));
     angle += static_cast<double>(kAngleStep);
   }
+  return tables;
 }
 
-void initMover(Mover& mover, int32_t centreX, int32_t centreY, int32_t amplitudeX, int32_t amplitudeY) {
+void initMover(Mover& mover, Random& random, int32_t centreX, int32_t centreY, int32_t amplitudeX, int32_t amplitudeY) {
   mover.state = 1;
-  mover.duration = nextRandom() % 2000 + 2000;
+  mover.duration = nextRandom(random) % 2000 + 2000;
   mover.stepX = 1;
   mover.stepY = 1;
   mover.phaseX = 0;
@@ -59,32 +53,34 @@ void initMover(Mover& mover, int32_t centreX, int32_t centreY, int32_t amplitude
   mover.amplitudeY = amplitudeY;
 }
 
-void setUpMovers() {
-  buildTrigTables();
-  initMover(mover1, 256, 192, 100, 10);
+void setUpMovers(Mover (&movers)[2], Random& random) {
+  initMover(movers[0], random, 256, 192, 100, 10);
   // Drawn for the second mover's starting state, which it does not take: it
   // starts active like the first. The draw stays so that runs replay.
-  nextRandom();
-  initMover(mover2, 256, 192, -100, -20);
+  nextRandom(random);
+  initMover(movers[1], random, 256, 192, -100, -20);
 }
 
-MoverPosition moverPosition(const Mover& mover) {
-  double x = mover.amplitudeX * static_cast<double>(trigTables.sinTable[mover.phaseX]) + mover.centreX;
-  double y = mover.amplitudeY * static_cast<double>(trigTables.cosTable[mover.phaseY]) + mover.centreY;
+MoverPosition moverPosition(const Mover& mover, const TrigTables& tables) {
+  double x = mover.amplitudeX * static_cast<double>(tables.sinTable[mover.phaseX]) + mover.centreX;
+  double y = mover.amplitudeY * static_cast<double>(tables.cosTable[mover.phaseY]) + mover.centreY;
   return {roundToInt(static_cast<float>(x)), roundToInt(static_cast<float>(y))};
 }
 
-void updateMovers(FrameDrops& drops) {
-  MoverPosition light = moverPosition(mover1);
-  lightPosition.x = light.x;
-  lightPosition.y = light.y;
-  advanceMover(mover1, 190, 130);
-  runTimer(mover1, 2);
-  runTimer(mover2, 4);
-  if (mover1.state == 1) addDrop(drops, {lightPosition.x, lightPosition.y, kDropRadius, kDropDepth});
-  if (mover2.state == 1) {
-    MoverPosition position = moverPosition(mover2);
-    advanceMover(mover2, 100, 100);
+void updateMovers(Mover (&movers)[2], const TrigTables& tables, Random& random, LightPosition& light,
+                  FrameDrops& drops) {
+  Mover& first = movers[0];
+  Mover& second = movers[1];
+  MoverPosition carried = moverPosition(first, tables);
+  light.x = carried.x;
+  light.y = carried.y;
+  advanceMover(first, 190, 130);
+  runTimer(first, random, 2);
+  runTimer(second, random, 4);
+  if (first.state == 1) addDrop(drops, {light.x, light.y, kDropRadius, kDropDepth});
+  if (second.state == 1) {
+    MoverPosition position = moverPosition(second, tables);
+    advanceMover(second, 100, 100);
     addDrop(drops, {position.x, position.y, kDropRadius, kDropDepth});
   }
 }

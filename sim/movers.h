@@ -5,6 +5,8 @@
 #include <cstdint>
 
 #include "sim/drop.h"
+#include "sim/grid.h"
+#include "sim/random.h"
 
 constexpr int kTrigTableSize = 152;
 
@@ -27,21 +29,19 @@ struct Mover {
   int32_t phaseY;
 };
 
-extern TrigTables trigTables;
-extern Mover mover1;
-extern Mover mover2;
-
-void buildTrigTables();
+// Made once for a run and only read after.
+TrigTables buildTrigTables();
 // One draw (the duration). ticks keeps its value.
-void initMover(Mover& mover, int32_t centreX, int32_t centreY, int32_t amplitudeX, int32_t amplitudeY);
-// Tables, both movers and the draw between them, in the order a run needs.
-void setUpMovers();
-// One frame of both movers: the light, and the drops of the active ones,
-// the first mover's first.
-void updateMovers(FrameDrops& drops);
+void initMover(Mover& mover, Random& random, int32_t centreX, int32_t centreY, int32_t amplitudeX, int32_t amplitudeY);
+// Both movers and the draw between them, in the order a run needs.
+void setUpMovers(Mover (&movers)[2], Random& random);
+// One frame of both movers: the light, which the first carries, and the
+// drops of the active ones, the first mover's first.
+void updateMovers(Mover (&movers)[2], const TrigTables& tables, Random& random, LightPosition& light,
+                  FrameDrops& drops);
 
 struct MoverPosition {
   int32_t x;
   int32_t y;
 };
-MoverPosition moverPosition(const Mover& mover);
+MoverPosition moverPosition(const Mover& mover, const TrigTables& tables);

@@ -2,15 +2,11 @@
 
 #include <cmath>
 
-namespace {
-uint32_t randomState = 1;
-}
+void seedRandom(Random& random, uint32_t seed) { random.state = seed; }
 
-void seedRandom(uint32_t seed) { randomState = seed; }
-
-int32_t nextRandom() {
-  randomState = randomState * 214013u + 2531011u;
-  return static_cast<int32_t>((randomState >> 16) & 0x7FFF);
+int32_t nextRandom(Random& random) {
+  random.state = random.state * 214013u + 2531011u;
+  return static_cast<int32_t>((random.state >> 16) & 0x7FFF);
 }
 
 int32_t roundToInt(double value) {

@@ -55,14 +55,14 @@ run_case "a fresh machine: i386 added before the package lists are fetched, then
 
 every_list_resolves() {
   local kind
-  for kind in run test screenshots release; do
+  for kind in run test screenshots release web; do
     # shellcheck disable=SC2046
     apt-get install --simulate --no-install-recommends $("$INSTALL" --list "$kind") xscreensaver \
       >"$work/simulate.log" 2>&1 || { echo "$kind:"; grep -E '^E:' "$work/simulate.log"; return 1; }
   done
 }
 if dpkg --print-foreign-architectures | grep -qx i386; then
-  run_case "every package of the run, test, screenshot and release lists resolves in the archive" \
+  run_case "every package of the run, test, screenshot, release and web lists resolves in the archive" \
     every_list_resolves
 else
   skip "every package resolves in the archive" "this machine has no i386 architecture (the install script adds it)"

@@ -13,10 +13,8 @@
 
 #include "fake_platform.h"
 #include "render/pictures.h"
+#include "run/saver_run.h"
 #include "settings/settings.h"
-#include "shell/saver_steps.h"
-#include "shell/settings_directory.h"
-#include "sim/field.h"
 
 namespace fs = std::filesystem;
 using Calls = std::vector<std::string>;
@@ -31,11 +29,10 @@ WindowMessage quitMessage(MessageParam exitCode) { return WindowMessage{nullptr,
 
 MessageLong position(uint16_t x, uint16_t y) { return static_cast<MessageLong>(x | (uint32_t{y} << 16)); }
 
-// A settings directory of the test's own.
+// A platform, a display and a settings directory of the test's own.
 class ShellTest : public testing::Test {
  protected:
   void SetUp() override {
-    resetFake();
     directory = fs::temp_directory_path() / ("kelvo-shell-" + std::to_string(std::random_device{}()));
     ASSERT_TRUE(fs::create_directory(directory));
     fake.settingsDirectory = directory.string();
@@ -50,19 +47,28 @@ class ShellTest : public testing::Test {
     std::ifstream in(directory / "kelvo.ini", std::ios::binary);
     return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), {});
   }
-  // The calls from the first that starts with prefix on.
-  static Calls callsFrom(const std::string& prefix) {
-    for (size_t i = 0; i < fake.calls.size(); ++i)
-      if (fake.calls[i].rfind(prefix, 0) == 0)
-        return Calls(fake.calls.begin() + static_cast<long>(i), fake.calls.end());
-    return {};
-  }
-  static int countCalls(const std::string& prefix) {
+  int countCalls(const std::string& prefix) const {
     int count = 0;
     for (const std::string& call : fake.calls) count += call.rfind(prefix, 0) == 0 ? 1 : 0;
     return count;
   }
+  // The user at the setup dialog clicks these controls, in order.
+  void clickAtDialog(std::vector<int> ids) {
+    fake.userAtDialog = [this, ids](WindowHandle dialog) {
+      for (int id : ids) fake.dialog->handleMessage(dialog, kWmCommand, static_cast<MessageParam>(id), 0);
+    };
+  }
+  // The run the saver should make of the settings file as it stands, the
+  // command line's choice and the user's picture, for the display to hold
+  // each frame shown against. It computes its frames in whole plain passes.
+  void expectFramesOf(BackgroundChoice choice, const Pixel* userPicture) {
+    SaverSettings settings = applyBackgroundChoice(loadSettings(fake.readSettingsFile(), fake.now), choice);
+    display.reference.emplace(
+        setUpSaverRun(fake.now, settings, RunPictures{}, userPicture, plainFrameKernels()).value());
+  }
 
+  FakePlatform fake;
+  FakeDisplay display{fake};
   fs::path directory;
 };
 
@@ -105,10 +111,10 @@ struct DispatchCase {
 class DispatchTest : public ShellTest, public testing::WithParamInterface<DispatchCase> {};
 
 TEST_P(DispatchTest, RunsSetupSaverOrNothingAndEndsWithZero) {
-  fake.openSucceeds = false;
+  display.openSucceeds = false;
   // Cancel at once, should the setup run.
-  fake.userAtDialog = [](WindowHandle dialog) { setupDialogProc(dialog, kWmCommand, kIdCancel, 0); };
-  EXPECT_EQ(runProgram(nullptr, GetParam().commandLine), 0);
+  clickAtDialog({kIdCancel});
+  EXPECT_EQ(runProgram(fake, display, GetParam().commandLine), 0);
   if (GetParam().firstCall == nullptr) {
     EXPECT_EQ(fake.calls, Calls{});
   } else {
@@ -120,27 +126,24 @@ TEST_P(DispatchTest, RunsSetupSaverOrNothingAndEndsWithZero) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Shell, DispatchTest,
-                         testing::Values(DispatchCase{"kelvo /c", "createOwner"},
-                                         DispatchCase{"kelvo /C", "createOwner"},
-                                         DispatchCase{"kelvo /c:4711", "createOwner"},
-                                         DispatchCase{"\"kelvo\" -c", "createOwner"},
-                                         DispatchCase{"kelvo /s", "userPictureForRun"},
-                                         DispatchCase{"kelvo /S", "userPictureForRun"},
-                                         DispatchCase{"kelvo", "userPictureForRun"},
-                                         DispatchCase{"\"kelvo\"", "userPictureForRun"},
-                                         DispatchCase{"kelvo /p 123", nullptr}, DispatchCase{"kelvo /a", nullptr},
-                                         DispatchCase{"kelvo  /s", nullptr}, DispatchCase{"kelvo /x", nullptr}));
+INSTANTIATE_TEST_SUITE_P(
+    Shell, DispatchTest,
+    testing::Values(DispatchCase{"kelvo /c", "createOwner"}, DispatchCase{"kelvo /C", "createOwner"},
+                    DispatchCase{"kelvo /c:4711", "createOwner"}, DispatchCase{"\"kelvo\" -c", "createOwner"},
+                    DispatchCase{"kelvo /s", "userPictureForRun"}, DispatchCase{"kelvo /S", "userPictureForRun"},
+                    DispatchCase{"kelvo", "userPictureForRun"}, DispatchCase{"\"kelvo\"", "userPictureForRun"},
+                    DispatchCase{"kelvo /p 123", nullptr}, DispatchCase{"kelvo /a", nullptr},
+                    DispatchCase{"kelvo  /s", nullptr}, DispatchCase{"kelvo /x", nullptr}));
 
 TEST_F(ShellTest, SaverExitCodeIsWhatTheRunReturns) {
   fake.arrivals[0] = {toSaver(kWmKeyDown, 'A')};
-  EXPECT_EQ(runProgram(nullptr, "kelvo /s"), 0x41);
+  EXPECT_EQ(runProgram(fake, display, "kelvo /s"), 0x41);
 }
 
 TEST_F(ShellTest, SetupOpensOnTheStoredChoice) {
   writeSettings({2});
-  fake.userAtDialog = [](WindowHandle dialog) { setupDialogProc(dialog, kWmCommand, kIdCancel, 0); };
-  EXPECT_EQ(runProgram(nullptr, "kelvo /c"), 0);
+  clickAtDialog({kIdCancel});
+  EXPECT_EQ(runProgram(fake, display, "kelvo /c"), 0);
   EXPECT_EQ(fake.buttonChecks, (std::map<int, bool>{{1003, false}, {1004, false}, {1005, false}, {1006, true}}));
 }
 
@@ -148,45 +151,74 @@ TEST_F(ShellTest, SetupOpensOnTheStoredChoice) {
 
 TEST_F(ShellTest, RunOrderFromSetUpToTearDown) {
   fake.arrivals[1] = {quitMessage(7)};
-  EXPECT_EQ(runSaver(nullptr), 7);
+  EXPECT_EQ(runSaver(fake, display), 7);
   EXPECT_EQ(fake.calls, (Calls{"userPictureForRun", "hideCursor", "open k.e.l.v.o 512x384x32",  //
-                               "wait", "present", "peek none",                       //
-                               "wait", "present", "peek 0x0012", "dispatch 0x0012",  //
+                               "wait", "present", "peek none",                                  //
+                               "wait", "present", "peek 0x0012", "dispatch 0x0012",             //
                                "close"}));
-  EXPECT_EQ(quitRequested, 1);
-  for (const PresentedFrame& frame : fake.frames) EXPECT_TRUE(frame.borderBlack);
-  // Everything the run took is given back.
-  EXPECT_EQ(frameBuffer, nullptr);
-  EXPECT_EQ(backgroundImage, nullptr);
-  EXPECT_EQ(fields.current, nullptr);
-  EXPECT_EQ(fields.previous, nullptr);
+  for (const PresentedFrame& frame : display.frames) EXPECT_TRUE(frame.borderBlack);
 }
 
-// The port's picture of the user's stands in for the built-in picture the
-// settings choose, in the run's background and in every frame shaded over it.
-TEST_F(ShellTest, UserPictureOfThePortIsTheBackground) {
-  writeSettings({1, 1});
+// The frames shown are those of the run that the settings file, the command
+// line's background and the port's picture of the user's describe, seeded
+// with the calendar time, one per frame, in order: each equals the frame of
+// a reference run stepped in whole plain passes beside the loop.
+struct FramesCase {
+  const char* name;
+  std::vector<uint8_t> file;  // empty: no settings file
+  BackgroundChoice choice;
+  bool userPicture;
+};
+
+class FramesTest : public ShellTest, public testing::WithParamInterface<FramesCase> {};
+
+TEST_P(FramesTest, AreThoseOfTheRunTheInputsDescribe) {
+  const FramesCase& c = GetParam();
+  if (!c.file.empty()) writeSettings(c.file);
   std::vector<uint32_t> picture(kCellCount);
   for (size_t i = 0; i < picture.size(); ++i) picture[i] = static_cast<uint32_t>(i * 2654435761u) & 0x00FFFFFFu;
-  fake.userPicture = picture.data();
-  fake.arrivals[2] = {quitMessage(0)};
-  EXPECT_EQ(runSaver(nullptr), 0);
-  ASSERT_EQ(fake.frames.size(), 3u);
-  for (const PresentedFrame& frame : fake.frames) {
-    EXPECT_TRUE(frame.overUserPicture);
-    EXPECT_TRUE(frame.matchesShading);
-  }
-  EXPECT_EQ(builtInPictures[1], picture.data());
+  fake.userPicture = c.userPicture ? picture.data() : nullptr;
+  fake.background = c.choice;
+  expectFramesOf(c.choice, fake.userPicture);
+  // A run that ignored any one of the inputs shows other frames from the first on.
+  fake.arrivals[5] = {quitMessage(0)};
+  EXPECT_EQ(runSaver(fake, display), 0);
+  ASSERT_EQ(display.frames.size(), 6u);
+  for (size_t i = 0; i < display.frames.size(); ++i) EXPECT_TRUE(display.frames[i].sameAsReference) << "frame " << i;
+}
+
+INSTANTIATE_TEST_SUITE_P(Shell, FramesTest,
+                         testing::Values(FramesCase{"Checkers", {1, 1}, BackgroundChoice::fromSettingsFile, false},
+                                         FramesCase{"Cycle", {2}, BackgroundChoice::fromSettingsFile, false},
+                                         FramesCase{"NoFile", {}, BackgroundChoice::fromSettingsFile, false},
+                                         FramesCase{"CommandLineOverFile", {1, 1}, BackgroundChoice::norvaLogo, false},
+                                         FramesCase{"CommandLineCycle", {1, 0}, BackgroundChoice::cycle, false},
+                                         FramesCase{"UserPicture", {1, 1}, BackgroundChoice::fromSettingsFile, true},
+                                         FramesCase{
+                                             "UserPictureInTheCycle", {2}, BackgroundChoice::fromSettingsFile, true}),
+                         [](const testing::TestParamInfo<FramesCase>& info) { return std::string(info.param.name); });
+
+// The reference above can tell the inputs apart: the frames of a run differ
+// with each of them.
+TEST_F(ShellTest, TheReferenceRunTellsTheInputsApart) {
+  std::vector<uint32_t> picture(kCellCount, 0x123456);
+  auto firstFrame = [&](SaverSettings settings, const Pixel* userPicture, uint32_t now) {
+    SaverRun run = setUpSaverRun(now, settings, RunPictures{}, userPicture, plainFrameKernels()).value();
+    computeFrameStraight(run);
+    return std::vector<Pixel>(run.frame->pixel, run.frame->pixel + kCellCount);
+  };
+  std::vector<Pixel> checkers = firstFrame({1, 1}, nullptr, fake.now);
+  EXPECT_NE(checkers, firstFrame({1, 2}, nullptr, fake.now));
+  EXPECT_NE(checkers, firstFrame({2, 1}, nullptr, fake.now));
+  EXPECT_NE(checkers, firstFrame({1, 1}, picture.data(), fake.now));
 }
 
 TEST_F(ShellTest, FailedOpenGivesNoFrameAndReturnsZero) {
-  fake.openSucceeds = false;
+  display.openSucceeds = false;
   fake.arrivals[0] = {toSaver(kWmKeyDown, 'A')};
-  EXPECT_EQ(runSaver(nullptr), 0);
+  EXPECT_EQ(runSaver(fake, display), 0);
   EXPECT_EQ(fake.calls, (Calls{"userPictureForRun", "hideCursor", "open k.e.l.v.o 512x384x32", "close"}));
-  EXPECT_EQ(frameBuffer, nullptr);
-  EXPECT_EQ(backgroundImage, nullptr);
-  EXPECT_EQ(fields.current, nullptr);
+  EXPECT_TRUE(display.frames.empty());
 }
 
 struct EndingCase {
@@ -202,8 +234,8 @@ TEST_P(EndingTest, RunEndsAfterTheFrameThatTookTheMessage) {
   fake.arrivals[2] = {GetParam().message};
   // Should the message not end the run, this one will, with its own code.
   fake.arrivals[6] = {quitMessage(99)};
-  EXPECT_EQ(runSaver(nullptr), GetParam().exitCode);
-  EXPECT_EQ(fake.framesPresented, GetParam().frames);
+  EXPECT_EQ(runSaver(fake, display), GetParam().exitCode);
+  EXPECT_EQ(display.frames.size(), static_cast<size_t>(GetParam().frames));
   EXPECT_EQ(fake.calls.back(), "close");
 }
 
@@ -224,7 +256,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(ShellTest, TenQueuedMessagesTakeTenFrames) {
   for (int i = 0; i < 10; ++i) fake.arrivals[0].push_back(toSaver(kWmKeyUp, static_cast<MessageParam>(0x30 + i)));
   fake.arrivals[11] = {quitMessage(0)};
-  EXPECT_EQ(runSaver(nullptr), 0);
+  EXPECT_EQ(runSaver(fake, display), 0);
   Calls messageSteps;
   for (const std::string& call : fake.calls)
     if (call.rfind("peek", 0) == 0) messageSteps.push_back(call);
@@ -232,30 +264,8 @@ TEST_F(ShellTest, TenQueuedMessagesTakeTenFrames) {
   expected.push_back("peek none");
   expected.push_back("peek 0x0012");
   EXPECT_EQ(messageSteps, expected);
-  EXPECT_EQ(fake.framesPresented, 12);
+  EXPECT_EQ(display.frames.size(), 12u);
   EXPECT_EQ(countCalls("default saver 0x0101"), 10);
-}
-
-TEST_F(ShellTest, CycleModeFadesBeforeShadingEveryFrame) {
-  writeSettings({2});
-  fake.arrivals[4] = {quitMessage(0)};
-  runSaver(nullptr);
-  ASSERT_EQ(fake.frames.size(), 5u);
-  for (size_t i = 0; i < fake.frames.size(); ++i) {
-    EXPECT_EQ(fake.frames[i].cycleCounter, static_cast<int16_t>(i + 1)) << "frame " << i;
-    EXPECT_TRUE(fake.frames[i].matchesShading) << "frame " << i;
-  }
-}
-
-TEST_F(ShellTest, SinglePictureModeNeverFades) {
-  writeSettings({1, 1});
-  fake.arrivals[4] = {quitMessage(0)};
-  runSaver(nullptr);
-  ASSERT_EQ(fake.frames.size(), 5u);
-  for (const PresentedFrame& frame : fake.frames) {
-    EXPECT_EQ(frame.cycleCounter, 0);
-    EXPECT_TRUE(frame.matchesShading);
-  }
 }
 
 // ---- Saver window ----
@@ -271,8 +281,9 @@ class SaverWindowTest : public ShellTest, public testing::WithParamInterface<Inp
 
 TEST_P(SaverWindowTest, RaisesQuitAndPassesEveryMessageOn) {
   const InputCase& input = GetParam();
-  MessageLong result = saverWindowProc(fakeSaverWindow(), input.message, input.wParam, input.lParam);
-  EXPECT_EQ(quitRequested, input.raise);
+  SaverWindow window(fake);
+  MessageLong result = window.handleMessage(fakeSaverWindow(), input.message, input.wParam, input.lParam);
+  EXPECT_EQ(window.quitRequested, input.raise);
   EXPECT_EQ(result, 0x5A5A);  // the default procedure's
   EXPECT_EQ(fake.calls, (Calls{"default saver " + hex(input.message) + " " + std::to_string(input.wParam) + " " +
                                std::to_string(input.lParam)}));
@@ -299,8 +310,9 @@ INSTANTIATE_TEST_SUITE_P(
         InputCase{0x0208, 0, position(256, 192), 0}, InputCase{0x020A, 0, 0, 0}, InputCase{kWmClose, 0, 0, 0}));
 
 TEST_F(ShellTest, DestroyedSaverWindowPostsQuitWithZero) {
-  saverWindowProc(fakeSaverWindow(), kWmDestroy, 0, 0);
-  EXPECT_EQ(quitRequested, 0);
+  SaverWindow window(fake);
+  window.handleMessage(fakeSaverWindow(), kWmDestroy, 0, 0);
+  EXPECT_EQ(window.quitRequested, 0);
   EXPECT_EQ(fake.calls, (Calls{"postQuit 0", "default saver 0x0002 0 0"}));
 }
 
@@ -336,14 +348,14 @@ class DialogTest : public ShellTest, public testing::WithParamInterface<DialogCa
 TEST_P(DialogTest, DoesWhatTheCommandSays) {
   const DialogCase& row = GetParam();
   writeSettings(kUntouched);
-  saverSettings = row.before;
-  setupOwnerWindow = fakeOwnerWindow();
-  fake.ownerProc = setupOwnerProc;
+  SetupOwner owner(fake);
+  fake.ownerWindow = &owner;
+  SetupDialog dialog(fake, row.before, fakeOwnerWindow());
   MessageParam wParam = static_cast<MessageParam>(row.id) | (static_cast<MessageParam>(row.notification) << 16);
-  EXPECT_EQ(setupDialogProc(fakeDialogWindow(), row.message, wParam, 0), 0);
+  EXPECT_EQ(dialog.handleMessage(fakeDialogWindow(), row.message, wParam, 0), 0);
   EXPECT_EQ(fake.calls, row.calls);
-  EXPECT_EQ(saverSettings.displayMode, row.after.displayMode);
-  EXPECT_EQ(saverSettings.pictureIndex, row.after.pictureIndex);
+  EXPECT_EQ(dialog.settings.displayMode, row.after.displayMode);
+  EXPECT_EQ(dialog.settings.pictureIndex, row.after.pictureIndex);
   EXPECT_EQ(readSettings(), row.file);
 }
 
@@ -378,7 +390,8 @@ INSTANTIATE_TEST_SUITE_P(
     [](const testing::TestParamInfo<DialogCase>& info) { return std::string(info.param.name); });
 
 TEST_F(ShellTest, AboutShowsANoticeAndKeepsTheDialogOpen) {
-  for (int i = 0; i < 3; ++i) setupDialogProc(fakeDialogWindow(), kWmCommand, kIdAbout, 0);
+  SetupDialog dialog(fake, {1, 0}, fakeOwnerWindow());
+  for (int i = 0; i < 3; ++i) dialog.handleMessage(fakeDialogWindow(), kWmCommand, kIdAbout, 0);
   ASSERT_EQ(fake.calls.size(), 3u);
   for (const std::string& call : fake.calls) EXPECT_EQ(call.rfind("messageBox dialog About: ", 0), 0u) << call;
   EXPECT_FALSE(fake.dialogEnded);
@@ -386,9 +399,10 @@ TEST_F(ShellTest, AboutShowsANoticeAndKeepsTheDialogOpen) {
 
 TEST_F(ShellTest, OkWhenTheFileCannotBeWrittenTellsAndCloses) {
   fake.settingsDirectory = (directory / "missing" / "deeper").string();
-  setupOwnerWindow = fakeOwnerWindow();
-  fake.ownerProc = setupOwnerProc;
-  setupDialogProc(fakeDialogWindow(), kWmCommand, kIdOk, 0);
+  SetupOwner owner(fake);
+  fake.ownerWindow = &owner;
+  SetupDialog dialog(fake, {1, 0}, fakeOwnerWindow());
+  dialog.handleMessage(fakeDialogWindow(), kWmCommand, kIdOk, 0);
   EXPECT_EQ(fake.calls, concat({"messageBox none ERROR: could not write kelvo.ini file"}, kClose));
 }
 
@@ -403,12 +417,8 @@ class SetupRunTest : public ShellTest, public testing::WithParamInterface<SetupR
 
 TEST_P(SetupRunTest, ClicksReachTheFileOnlyThroughOk) {
   writeSettings(GetParam().fileBefore);
-  loadSettings(readSettingsFile(fake.settingsDirectory), 1700000000);
-  std::vector<int> clicks = GetParam().clicks;
-  fake.userAtDialog = [clicks](WindowHandle dialog) {
-    for (int id : clicks) setupDialogProc(dialog, kWmCommand, static_cast<MessageParam>(id), 0);
-  };
-  EXPECT_EQ(runSetup(nullptr), 0);
+  clickAtDialog(GetParam().clicks);
+  EXPECT_EQ(runSetup(fake, loadSettings(fake.readSettingsFile(), fake.now)), 0);
   EXPECT_EQ(readSettings(), GetParam().fileAfter);
   // The run ends on the quit that the owner's destruction posts.
   EXPECT_EQ(fake.calls.back(), "get 0x0012");
@@ -427,7 +437,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(ShellTest, SetupWhoseDialogCannotOpenStillEnds) {
   fake.dialogOpens = false;
-  EXPECT_EQ(runSetup(nullptr), 0);
+  EXPECT_EQ(runSetup(fake, {1, 0}), 0);
   EXPECT_EQ(fake.calls, (Calls{"createOwner", "runDialog owner", "destroy owner", "postQuit 0",
                                "default owner 0x0002 0 0", "get 0x0012"}));
 }

@@ -1,5 +1,5 @@
 // kelvo-present-check: draws a known frame the way the saver does where the
-// display mode cannot be switched (shell/win32/windowed_frame.h), into a
+// display mode cannot be switched (ports/win32/windowed_frame.h), into a
 // window whose client area is 1200 x 768, so that the frame is scaled by
 // exactly 2 with bars of 88 pixels at the sides. The window is a child of a
 // white 1280 x 768 window; reading the parent back shows what was drawn
@@ -13,7 +13,7 @@
 #include <cstring>
 #include <vector>
 
-#include "shell/win32/windowed_frame.h"
+#include "ports/win32/windowed_frame.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 // make-pictures: draws Kelvo's three built-in pictures and writes each one
 // twice into the directory named on the command line: picture<i>.bgra, the raw
-// 512 x 384 pixels that resources/built_in_pictures.S embeds (bytes blue,
+// 512 x 384 pixels that render/built_in_pictures.S embeds (bytes blue,
 // green, red, fourth; fourth byte 0; row 0 all 0xCD), and picture<i>.png, an
 // RGB copy to look at.
 //

@@ -1,0 +1,38 @@
+// kelvo: the saver and its setup on Linux, and the saver that xscreensaver
+// or MATE's saver runs in a window of theirs.
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+
+#include "kelvo_version.h"
+#include "ports/linux/command_line.h"
+#include "ports/linux/ending_signals.h"
+#include "ports/linux/error_line.h"
+#include "ports/linux/linux_platform.h"
+#include "ports/linux/sdl_display.h"
+#include "ports/linux/xlib_display.h"
+#include "shell/shell.h"
+
+int main(int argc, char** argv) {
+  // Before anything else, so that a signal to end is answered at any moment.
+  catchEndingSignals();
+  CommandLine commandLine = parseCommandLine(argc, argv, std::getenv("XSCREENSAVER_WINDOW"));
+  switch (commandLine.action) {
+    case ProgramAction::badUsage: printErrorLine("%s", commandLine.error.c_str()); return 2;
+    case ProgramAction::showHelp: std::fputs(kHelpText, stdout); return 0;
+    case ProgramAction::showVersion:
+      std::printf("kelvo %s\n%s\n%s\n", KELVO_VERSION, KELVO_COPYRIGHT, KELVO_LICENCE);
+      return 0;
+    case ProgramAction::hostedSaver:
+    case ProgramAction::commandLetter: break;
+  }
+  // Only the saver's set-up asks for them; the setup dialog keeps to the file.
+  LinuxPlatform platform(commandLine.background, commandLine.image);
+  if (commandLine.action == ProgramAction::hostedSaver) {
+    // The same saver run, drawn into a window that another program owns.
+    XlibDisplay display(platform.messages(), commandLine.window);
+    return display.exitStatus(runSaver(platform, display));
+  }
+  SdlDisplay display(platform.messages());
+  return runProgram(platform, display, commandLine.windowsCommandLine.c_str());
+}

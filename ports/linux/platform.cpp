@@ -1,0 +1,54 @@
+// The Linux port's platform operations, over the message queue, GTK for the
+// setup, the settings folder and GdkPixbuf for the user's picture.
+#include <ctime>
+#include <utility>
+
+#include "ports/linux/ending_signals.h"
+#include "ports/linux/error_line.h"
+#include "ports/linux/gtk_setup.h"
+#include "ports/linux/linux_platform.h"
+#include "ports/linux/user_picture/user_picture.h"
+#include "ports/settings_directory.h"
+
+LinuxPlatform::LinuxPlatform(BackgroundChoice background, std::string imageFile)
+    : background(background), imageFile(std::move(imageFile)), setup(std::make_unique<GtkSetup>()) {}
+
+LinuxPlatform::~LinuxPlatform() = default;
+
+bool LinuxPlatform::getMessage(WindowMessage& message) {
+  return waitForMessage(queue, message, [this] { return setup->waitForEvents(); });
+}
+
+uint32_t LinuxPlatform::calendarTime() { return static_cast<uint32_t>(std::time(nullptr)); }
+
+SettingsFileBytes LinuxPlatform::readSettingsFile() { return ::readSettingsFile(findSettingsDirectory()); }
+
+bool LinuxPlatform::saveSettingsFile(const SettingsFileBytes& bytes) {
+  return ::saveSettingsFile(makeSettingsDirectory(), bytes);
+}
+
+// Read only when a saver run starts: the setup and the letters that end at
+// once never touch the file.
+const uint32_t* LinuxPlatform::userPictureForRun() {
+  if (imageFile.empty()) return nullptr;
+  std::string reason;
+  // A signal to end stops the decoding at once; the run then ends unseen.
+  if (loadUserPicture(imageFile.c_str(), userPicture, reason, endingSignalDescriptor())) return userPicture.data();
+  // The run goes on with the built-in choice.
+  if (!reason.empty()) printErrorLine("%s", reason.c_str());
+  return nullptr;
+}
+
+void LinuxPlatform::showMessageBox(WindowHandle owner, const char* text, const char* caption) {
+  setup->showMessageBox(owner, text, caption);
+}
+
+WindowHandle LinuxPlatform::createSetupOwnerWindow(MessageHandler& owner) { return setup->createOwnerWindow(owner); }
+
+bool LinuxPlatform::runSetupDialog(WindowHandle, MessageHandler& dialog) { return setup->runDialog(dialog); }
+
+void LinuxPlatform::endDialog(WindowHandle, MessageLong) { setup->endDialog(); }
+
+void LinuxPlatform::setButtonCheck(WindowHandle, int controlId, bool checked) {
+  setup->setButtonCheck(controlId, checked);
+}

@@ -1,0 +1,242 @@
+#include "ports/win32/display_device.h"
+
+#include <mmsystem.h>
+
+#include <cstring>
+
+#include "ports/win32/frame_copy.h"
+#include "ports/win32/win32_platform.h"
+
+#if !defined(_WIN64)
+static_assert(sizeof(DDSURFACEDESC) == 108);
+#endif
+
+namespace {
+
+// Win32 calls a window procedure with nothing of ours: the saver window's
+// entry finds the window's object here.
+Win32SaverWindow* saverWindowTarget;
+
+int desktopRefreshRate() {
+  HDC screen = GetDC(nullptr);
+  int rate = screen != nullptr ? GetDeviceCaps(screen, VREFRESH) : 0;
+  if (screen != nullptr) ReleaseDC(nullptr, screen);
+  return rate;
+}
+
+Nanoseconds clockNow() {
+  LARGE_INTEGER now, frequency;
+  QueryPerformanceCounter(&now);
+  QueryPerformanceFrequency(&frequency);
+  return countToNanoseconds(now.QuadPart, frequency.QuadPart);
+}
+
+}  // namespace
+
+Win32SaverWindow::~Win32SaverWindow() {
+  if (saverWindowTarget == this) saverWindowTarget = nullptr;
+}
+
+LRESULT CALLBACK Win32SaverWindow::entry(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  Win32SaverWindow* target = saverWindowTarget;
+  if (target == nullptr || target->handler == nullptr) return DefWindowProcA(window, message, wParam, lParam);
+  if (target->windowed != nullptr) lParam = target->windowed->followMessage(message, lParam);
+  return target->handler->handleMessage(window, message, wParam, lParam);
+}
+
+HWND Win32SaverWindow::open(MessageHandler& messageHandler, const char* title, int width, int height) {
+  handler = &messageHandler;
+  saverWindowTarget = this;
+  if (made) return window;
+  made = true;
+  HICON icon =
+      static_cast<HICON>(LoadImageA(instance, MAKEINTRESOURCEA(kIconResource), IMAGE_ICON, 32, 32, LR_DEFAULTCOLOR));
+  HCURSOR cursor = LoadCursorA(nullptr, IDC_ARROW);
+  HBRUSH brush = static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH));
+  window =
+      registerAndCreateWindow(windowClass, "main", title, nullptr, 0, 0, 0, brush, cursor, icon, WS_POPUP | WS_VISIBLE,
+                              0, 0, width, height, nullptr, nullptr, instance, entry, nullptr);
+  return window;
+}
+
+void RefreshPacing::start(int refreshRate) {
+  pacing = startPacing(refreshRate, clockNow());
+  timerPeriodSet = timeBeginPeriod(1) == TIMERR_NOERROR;
+}
+
+int32_t RefreshPacing::wait(IDirectDraw* directDraw) {
+  // Without a DirectDraw object (windowed, where none could be had) the
+  // sleep below alone paces the loop.
+  HRESULT result = DDERR_UNSUPPORTED;
+  if (directDraw != nullptr) result = directDraw->WaitForVerticalBlank(DDWAITVB_BLOCKBEGIN, nullptr);
+  Nanoseconds sleep = sleepAfterVerticalBlank(pacing, clockNow());
+  if (sleep > 0) Sleep(millisecondsToSleep(sleep));
+  waitEnded(pacing, clockNow());
+  return result;
+}
+
+void RefreshPacing::stop() {
+  if (timerPeriodSet) timeEndPeriod(1);
+  timerPeriodSet = false;
+}
+
+// DirectDraw's exclusive mode at width x height x bitsPerPixel, and its
+// primary surface. False when any step fails; what the steps before it
+// obtained stays, and close gives it back.
+bool ExclusiveDisplay::openExclusive(HWND window, int width, int height, int bitsPerPixel) {
+  if (DirectDrawCreate(nullptr, &directDraw, nullptr) != DD_OK) return false;
+  if (directDraw->SetCooperativeLevel(
+          window, DDSCL_FULLSCREEN | DDSCL_ALLOWREBOOT | DDSCL_EXCLUSIVE | DDSCL_ALLOWMODEX) != DD_OK)
+    return false;
+  if (directDraw->SetDisplayMode(width, height, bitsPerPixel) != DD_OK) return false;
+
+  std::memset(&primaryDesc, 0, sizeof primaryDesc);
+  primaryDesc.dwSize = sizeof primaryDesc;
+  primaryDesc.dwFlags = DDSD_CAPS;
+  primaryDesc.ddsCaps.dwCaps = DDSCAPS_PRIMARYSURFACE;
+  if (directDraw->CreateSurface(&primaryDesc, &primarySurface, nullptr) != DD_OK) return false;
+  if (primarySurface->Lock(nullptr, &primaryDesc, DDLOCK_WAIT, nullptr) != DD_OK) return false;
+  surfaceMemory = primaryDesc.lpSurface;
+  primarySurface->Unlock(surfaceMemory);
+
+  // A surface too small for the frame would be written out of bounds.
+  if (primaryDesc.lPitch < width * (bitsPerPixel / 8) || primaryDesc.dwWidth < static_cast<DWORD>(width) ||
+      primaryDesc.dwHeight < static_cast<DWORD>(height))
+    return false;
+  visibleSurface = primarySurface;
+  return true;
+}
+
+WindowHandle ExclusiveDisplay::open(MessageHandler& handler, const char* title, int width, int height,
+                                    int bitsPerPixel) {
+  // A missing window is not checked here: exclusive mode needs one, so the
+  // cooperative level fails without it.
+  HWND window = saverWindow.open(handler, title, width, height);
+  if (!openExclusive(window, width, height, bitsPerPixel)) return nullptr;
+  DWORD monitorFrequency = 0;
+  int refreshRate =
+      directDraw->GetMonitorFrequency(&monitorFrequency) == DD_OK ? static_cast<int>(monitorFrequency) : 0;
+  pacing.start(refreshRate);
+  return window;
+}
+
+// The surface is locked around each copy: where the visible image is kept
+// apart from the surface's memory (Wine, some drivers), only what is written
+// between Lock and Unlock reaches the screen. The copy goes to the address
+// this lock gives, which is valid now; as a rule it is the one open found.
+void ExclusiveDisplay::present(const FrameBuffer& frame) {
+  IDirectDrawSurface* surface = visibleSurface;
+  if (surface == nullptr) return;
+  DDSURFACEDESC desc{};
+  desc.dwSize = sizeof desc;
+  // A lost surface is not restored; its frames are dropped, and so is a
+  // frame that the surface would not hold.
+  if (surface->Lock(nullptr, &desc, DDLOCK_WAIT, nullptr) != DD_OK) return;
+  if (desc.lpSurface != nullptr && desc.lPitch >= kWidth * 4 && desc.dwWidth >= static_cast<DWORD>(kWidth) &&
+      desc.dwHeight >= static_cast<DWORD>(kHeight))
+    copyFrameAtPitch(desc.lpSurface, desc.lPitch, frame);
+  surface->Unlock(desc.lpSurface);
+}
+
+// Gives back the surface, then the DirectDraw object, each only if present.
+void ExclusiveDisplay::close() {
+  if (primarySurface != nullptr) primarySurface->Release();
+  if (directDraw != nullptr) directDraw->Release();
+  primarySurface = nullptr;
+  visibleSurface = nullptr;
+  directDraw = nullptr;
+  surfaceMemory = nullptr;
+  pacing.stop();
+  saverWindow.detach();
+}
+
+// The window over the whole virtual screen, on top of everything, and the
+// frame on the primary monitor, whose top left corner is the screen's origin.
+void GdiDisplay::coverEveryMonitor() {
+  int left = GetSystemMetrics(SM_XVIRTUALSCREEN), top = GetSystemMetrics(SM_YVIRTUALSCREEN);
+  int width = GetSystemMetrics(SM_CXVIRTUALSCREEN), height = GetSystemMetrics(SM_CYVIRTUALSCREEN);
+  Letterbox box = fitFrame(GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN));
+  box.x -= left;
+  box.y -= top;
+  layout = {box, width, height};
+  barsShown = false;
+  SetWindowPos(window, HWND_TOPMOST, left, top, width, height, SWP_SHOWWINDOW);
+}
+
+LPARAM GdiDisplay::followMessage(UINT message, LPARAM lParam) {
+  if (message == WM_DISPLAYCHANGE) {
+    coverEveryMonitor();
+    pacing.changeRate(desktopRefreshRate());
+  }
+  if (message == WM_PAINT) barsShown = false;
+  return carriesClientPosition(message) ? clientToFramePosition(lParam, layout.box) : lParam;
+}
+
+WindowHandle GdiDisplay::open(MessageHandler& handler, const char* title, int width, int height, int) {
+  window = saverWindow.open(handler, title, width, height);
+  if (window == nullptr) return nullptr;
+  IDirectDraw* normal = nullptr;
+  if (DirectDrawCreate(nullptr, &normal, nullptr) == DD_OK) {
+    if (normal->SetCooperativeLevel(window, DDSCL_NORMAL) == DD_OK) {
+      directDraw = normal;
+    } else {
+      normal->Release();
+    }
+  }
+  saverWindow.showWindowed(this);
+  coverEveryMonitor();
+  Letterbox onScreen = fitFrame(GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN));
+  SetCursorPos(frameToScreen(kWidth / 2, onScreen.x, onScreen.width, kWidth),
+               frameToScreen(kHeight / 2, onScreen.y, onScreen.height, kHeight));
+  pacing.start(desktopRefreshRate());
+  return window;
+}
+
+// The bars are painted only when they may have been painted over. A frame
+// that GDI cannot draw (a locked desktop) is dropped.
+void GdiDisplay::present(const FrameBuffer& frame) {
+  HDC dc = GetDC(window);
+  if (dc == nullptr) return;
+  if (!barsShown) barsShown = paintBars(dc, layout);
+  drawFrame(dc, layout, frame);
+  ReleaseDC(window, dc);
+}
+
+void GdiDisplay::close() {
+  if (directDraw != nullptr) directDraw->Release();
+  directDraw = nullptr;
+  pacing.stop();
+  saverWindow.showWindowed(nullptr);
+  saverWindow.detach();
+}
+
+WindowHandle FallbackDisplay::open(MessageHandler& handler, const char* title, int width, int height,
+                                   int bitsPerPixel) {
+  active = &first;
+  if (WindowHandle window = first.open(handler, title, width, height, bitsPerPixel)) return window;
+  // What the first obtained is given back before the second opens.
+  first.close();
+  active = &second;
+  return second.open(handler, title, width, height, bitsPerPixel);
+}
+
+void copyFrame(void* destination, const void* source, size_t blockCount) {
+  auto* to = static_cast<unsigned char*>(destination);
+  const auto* from = static_cast<const unsigned char*>(source);
+  for (size_t i = 0; i < blockCount; ++i) {
+    uint64_t block;
+    std::memcpy(&block, from + i * 8, 8);
+    std::memcpy(to + i * 8, &block, 8);
+  }
+}
+
+void copyFrameAtPitch(void* surface, long pitch, const FrameBuffer& frame) {
+  constexpr long kRowBytes = kWidth * 4;
+  if (pitch == kRowBytes) {
+    copyFrame(surface, frame.pixel, kFrameBytes / 8);
+    return;
+  }
+  // Rows that the driver pads apart are copied one at a time.
+  auto* row = static_cast<unsigned char*>(surface);
+  for (int y = 0; y < kHeight; ++y, row += pitch) copyFrame(row, frame.pixel + y * kWidth, kRowBytes / 8);
+}

@@ -1,0 +1,316 @@
+// The frame loop's pacing on a fake clock: displays whose wait for the
+// refresh holds or returns at once, systems that sleep exactly or in coarse
+// ticks, stalls and changes of the refresh rate. Each case runs a loop of
+// the shape of a port for twelve simulated seconds and looks at the frames
+// of the last ten (after a change of rate has passed, or from the end of a
+// stall on).
+#include "run/pacing.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <limits>
+#include <ostream>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr Nanoseconds kRun = 12 * kSecond;
+constexpr Nanoseconds kMeasureFrom = 2 * kSecond;
+constexpr Nanoseconds kEvent = 1 * kSecond;  // when a stall or a rate change happens
+constexpr Nanoseconds kTick = 15625000;      // Windows' default timer tick, 1/64 s
+
+// The display refreshes at multiples of its period, from clock 0, and from
+// a change of rate on at multiples of the new one.
+struct Display {
+  int rate;              // as reported
+  int rateAfterChange;   // 0: no change
+  Nanoseconds fasterBy;  // the true period is this much shorter than reported
+  Nanoseconds refreshAfter(Nanoseconds now) const {
+    Nanoseconds start = 0, period = kSecond / rate - fasterBy;
+    if (rateAfterChange != 0 && now >= kEvent) start = kEvent, period = kSecond / rateAfterChange - fasterBy;
+    return start + ((now - start) / period + 1) * period;
+  }
+};
+
+// The system's sleep: it wakes on the first tick at or after the time asked
+// for (exactly, with no tick), then overshoots.
+struct SystemSleep {
+  Nanoseconds tick;
+  Nanoseconds overshoot;
+  Nanoseconds wakeFor(Nanoseconds due) const {
+    if (tick > 0) due = (due + tick - 1) / tick * tick;
+    return due + overshoot;
+  }
+};
+
+struct Case {
+  const char* name;
+  Display display;
+  bool waitHolds;  // the port's own wait for the refresh blocks until it comes
+  SystemSleep sleep;
+  Nanoseconds work;   // computing a frame
+  Nanoseconds stall;  // one frame at kEvent takes this much longer
+  // What the frames of the measured seconds must show.
+  int minFramesPerSecond, maxFramesPerSecond;
+  Nanoseconds shortestGap, longestGap;  // between frames shown
+};
+
+void PrintTo(const Case& c, std::ostream* out) { *out << c.name; }
+
+struct Shown {
+  std::vector<Nanoseconds> times;  // when each frame reached the screen
+  Nanoseconds slept = 0;
+};
+
+// Frames per second, and the shortest and longest gaps, over the measured seconds.
+struct Summary {
+  double framesPerSecond;
+  Nanoseconds shortestGap, longestGap;
+};
+
+// After a stall the frames are measured from its end on, where a loop that
+// catches up would show a burst.
+Summary summarise(const Case& c, const Shown& shown) {
+  Nanoseconds from = c.stall > 0 ? kEvent + c.stall : kMeasureFrom;
+  std::vector<Nanoseconds> times;
+  for (Nanoseconds t : shown.times)
+    if (t >= from && t < kRun) times.push_back(t);
+  Summary summary = {static_cast<double>(times.size()) * kSecond / (kRun - from), kSecond, 0};
+  for (size_t i = 1; i < times.size(); ++i) {
+    summary.shortestGap = std::min(summary.shortestGap, times[i] - times[i - 1]);
+    summary.longestGap = std::max(summary.longestGap, times[i] - times[i - 1]);
+  }
+  return summary;
+}
+
+void expectShown(const Case& c, const Shown& shown) {
+  Summary s = summarise(c, shown);
+  // Where the display's wait does not block, the loop sleeps out the
+  // refresh: most of the time, since a frame costs 1.5 ms of 16.7 here.
+  if (!c.waitHolds) {
+    EXPECT_GT(static_cast<double>(shown.slept) / kRun, 0.7) << "the loop spins";
+  }
+  EXPECT_GE(s.framesPerSecond, c.minFramesPerSecond);
+  EXPECT_LE(s.framesPerSecond, c.maxFramesPerSecond);
+  EXPECT_GE(s.shortestGap, c.shortestGap) << "a burst of frames";
+  EXPECT_LE(s.longestGap, c.longestGap) << "a refresh without its frame";
+}
+
+// A frame loop on the fake clock: its pacing, what it has shown, and the
+// steps that every port's loop shares.
+struct Loop {
+  explicit Loop(const Case& c) : c(c) {}
+  const Case& c;
+  Nanoseconds clock = 0;
+  FramePacing pacing = startPacing(c.display.rate, 0);
+  Shown shown;
+  bool eventPassed = false;
+
+  // The frame's computing; a stall, and a change of rate, which the port
+  // reads when the display changes, happen at kEvent.
+  void compute() {
+    clock += c.work;
+    if (eventPassed || clock < kEvent) return;
+    eventPassed = true;
+    clock += c.stall;
+    if (c.display.rateAfterChange != 0) changeRefreshRate(pacing, c.display.rateAfterChange);
+  }
+  void sleepUntil(Nanoseconds due) {
+    Nanoseconds woke = c.sleep.wakeFor(due);
+    shown.slept += woke - clock;
+    clock = woke;
+  }
+};
+
+// The loop of the Linux port: the wait sleeps until the frame is due, and
+// the presentation waits for the refresh where vsync holds.
+Shown runPresentationPacedLoop(const Case& c) {
+  Loop loop(c);
+  while (loop.clock < kRun) {
+    loop.compute();
+    if (loop.pacing.due > loop.clock) loop.sleepUntil(loop.pacing.due);
+    waitEnded(loop.pacing, loop.clock);
+    Nanoseconds start = loop.clock;
+    loop.clock = c.waitHolds ? c.display.refreshAfter(loop.clock) : loop.clock + kMillisecond / 2;
+    loop.shown.times.push_back(loop.clock);
+    framePresented(loop.pacing, start, loop.clock, true);
+  }
+  return loop.shown;
+}
+
+// The loop of the Win32 port: DirectDraw's wait for the vertical blank,
+// then whatever sleep the pacing asks for, in whole milliseconds.
+Shown runVerticalBlankLoop(const Case& c) {
+  Loop loop(c);
+  while (loop.clock < kRun) {
+    loop.compute();
+    if (c.waitHolds) loop.clock = c.display.refreshAfter(loop.clock);
+    Nanoseconds sleep = sleepAfterVerticalBlank(loop.pacing, loop.clock);
+    if (sleep > 0) loop.sleepUntil(loop.clock + millisecondsToSleep(sleep) * kMillisecond);
+    waitEnded(loop.pacing, loop.clock);
+    loop.shown.times.push_back(loop.clock);
+    loop.clock += kMillisecond / 2;  // the copy to the screen
+  }
+  return loop.shown;
+}
+
+constexpr Nanoseconds ms(double milliseconds) { return static_cast<Nanoseconds>(milliseconds * kMillisecond); }
+
+const SystemSleep kExact = {0, 0};
+const SystemSleep kOvershooting = {0, ms(2)};
+const SystemSleep kMillisecondTicks = {kMillisecond, 0};
+const SystemSleep kWindowsTicks = {kTick, 0};
+
+std::string caseName(const testing::TestParamInfo<Case>& info) { return info.param.name; }
+
+class PresentationPacedLoop : public testing::TestWithParam<Case> {};
+
+TEST_P(PresentationPacedLoop, ShowsAFramePerRefreshWithoutBurstsOrSpinning) {
+  expectShown(GetParam(), runPresentationPacedLoop(GetParam()));
+}
+
+// 60 Hz refreshes every 16.67 ms; frames take 1 ms to compute unless said.
+INSTANTIATE_TEST_SUITE_P(
+    Linux, PresentationPacedLoop,
+    testing::Values(
+        // vsync holds: a frame at every refresh, none missed.
+        Case{"Steady60HzVsyncHolds", {60, 0, 0}, true, kExact, ms(1), 0, 59, 61, ms(16), ms(17.5)},
+        // A display a little faster than it says (60.2 Hz): vsync sets the pace.
+        Case{"VsyncHoldsOnADisplayFasterThanReported", {60, 0, 55000}, true, kExact, ms(1), 0, 60, 61, ms(16), ms(17)},
+        Case{"Steady60HzVsyncHoldsSlowFrames", {60, 0, 0}, true, kExact, ms(12), 0, 59, 61, ms(16), ms(17.5)},
+        // No vsync (the window surface, a virtual X server): one period apart.
+        Case{"VsyncReturnsAtOnce", {60, 0, 0}, false, kExact, ms(1), 0, 59, 61, ms(16), ms(17.5)},
+        Case{"SleepOvershoots2Ms", {60, 0, 0}, false, kOvershooting, ms(1), 0, 59, 61, ms(14), ms(19.5)},
+        Case{"SleepOvershoots2MsVsyncHolds", {60, 0, 0}, true, kOvershooting, ms(1), 0, 59, 61, ms(16), ms(17.5)},
+        // A half-second stall: the frame after it goes at once, then frames
+        // come one period apart again, with no burst to catch up.
+        Case{"LongStall", {60, 0, 0}, false, kExact, ms(1), 500 * kMillisecond, 59, 61, ms(1), ms(17.5)},
+        Case{"LongStallVsyncHolds", {60, 0, 0}, true, kExact, ms(1), 500 * kMillisecond, 59, 61, ms(16), ms(17.5)},
+        // The display changes its rate and the port tells the pacing.
+        Case{"RateChange60To75", {60, 75, 0}, false, kExact, ms(1), 0, 74, 76, ms(13), ms(14)},
+        Case{"RateChange60To144VsyncHolds", {60, 144, 0}, true, kExact, ms(1), 0, 143, 145, ms(6.5), ms(7.5)},
+        Case{"RateChange144To60VsyncHolds", {144, 60, 0}, true, kExact, ms(1), 0, 59, 61, ms(16), ms(17.5)}),
+    caseName);
+
+class VerticalBlankLoop : public testing::TestWithParam<Case> {};
+
+TEST_P(VerticalBlankLoop, ShowsAFramePerRefreshWithoutBurstsOrSpinning) {
+  expectShown(GetParam(), runVerticalBlankLoop(GetParam()));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Win32, VerticalBlankLoop,
+    testing::Values(
+        // The wait holds (a real display): the loop never sleeps.
+        Case{"Steady60HzWaitHolds", {60, 0, 0}, true, kWindowsTicks, ms(1), 0, 59, 61, ms(16), ms(17.5)},
+        Case{"WaitHoldsOnADisplayFasterThanReported",
+             {60, 0, 55000},
+             true,
+             kWindowsTicks,
+             ms(1),
+             0,
+             60,
+             61,
+             ms(16),
+             ms(17)},
+        Case{"WaitHoldsFramesLongerThanARefresh", {60, 0, 0}, true, kWindowsTicks, ms(20), 0, 29, 31, ms(33), ms(34)},
+        // The wait returns at once (Wine): the sleep keeps the display's rate,
+        // on a millisecond timer (Wine's, and Windows' after timeBeginPeriod)...
+        Case{"WaitReturnsAtOnceExactSleep", {60, 0, 0}, false, kExact, ms(1), 0, 59, 61, ms(15.5), ms(17.5)},
+        Case{"WaitReturnsAtOnceMillisecondTicks",
+             {60, 0, 0},
+             false,
+             kMillisecondTicks,
+             ms(1),
+             0,
+             59,
+             61,
+             ms(15),
+             ms(18.5)},
+        // ...and on average on Windows' default 15.6 ms tick, whole ticks
+        // apart: a sleep of the rest of a refresh from the latest frame on
+        // would lose a tick every frame here, 32 frames a second.
+        Case{"WaitReturnsAtOnceWindowsTicks",
+             {60, 0, 0},
+             false,
+             kWindowsTicks,
+             ms(1),
+             0,
+             59,
+             61,
+             ms(1),
+             2 * kTick + ms(0.5)},
+        Case{
+            "WaitReturnsAtOnceSleepOvershoots", {60, 0, 0}, false, kOvershooting, ms(1), 0, 59, 61, ms(14.5), ms(19.5)},
+        Case{"LongStall", {60, 0, 0}, false, kMillisecondTicks, ms(1), 500 * kMillisecond, 59, 61, ms(15), ms(18.5)},
+        Case{
+            "LongStallWaitHolds", {60, 0, 0}, true, kWindowsTicks, ms(1), 500 * kMillisecond, 59, 61, ms(16), ms(17.5)},
+        Case{"RateChange60To75", {60, 75, 0}, false, kMillisecondTicks, ms(1), 0, 74, 76, ms(12), ms(15)},
+        Case{"RateChange60To75WaitHolds", {60, 75, 0}, true, kWindowsTicks, ms(1), 0, 74, 76, ms(13), ms(14)}),
+    caseName);
+
+TEST(Pacing, RefreshPeriodTakesPlausibleRatesAndSixtyForTheRest) {
+  struct Rate {
+    int hz;
+    Nanoseconds period;
+  } rates[] = {{60, 16666666}, {75, 13333333}, {144, 6944444}, {24, 41666666},  {500, 2000000},
+               {0, 16666666},  {1, 16666666},  {23, 16666666}, {501, 16666666}, {-60, 16666666}};
+  for (Rate r : rates) EXPECT_EQ(refreshPeriod(r.hz), r.period) << r.hz << " Hz";
+}
+
+TEST(Pacing, StepsAboutSixtyTimesASecondAtAnyRefreshRate) {
+  struct Rate {
+    double hz;
+    int refreshesPerStep;  // steps a second: hz / refreshesPerStep
+  } rates[] = {{50, 1},
+               {59.94, 1},
+               {60, 1},
+               {75, 1},
+               {89.9, 1},
+               {90, 2},
+               {100, 2},
+               {119.88, 2},
+               {120, 2},
+               {144, 2},
+               {165, 3},
+               {240, 4},
+               {360, 6},
+               {500, 8},
+               {24, 1},
+               // Unknown or impossible rates count as 60 Hz.
+               {0, 1},
+               {-120, 1},
+               {23, 1},
+               {501, 1},
+               {1e300, 1},
+               {std::numeric_limits<double>::quiet_NaN(), 1},
+               {std::numeric_limits<double>::infinity(), 1}};
+  for (Rate r : rates) EXPECT_EQ(refreshesPerStep(r.hz), r.refreshesPerStep) << r.hz << " Hz";
+}
+
+TEST(Pacing, SleepsLastAtLeastTheTimeAskedInWholeMilliseconds) {
+  struct Sleep {
+    Nanoseconds asked;
+    uint32_t milliseconds;
+  } sleeps[] = {
+      {0, 0}, {-5, 0}, {1, 1}, {kMillisecond, 1}, {kMillisecond + 1, 2}, {ms(15.67), 16}, {5 * kSecond, 1000}};
+  for (Sleep s : sleeps) EXPECT_EQ(millisecondsToSleep(s.asked), s.milliseconds) << s.asked << " ns";
+}
+
+TEST(Pacing, CountsBecomeNanosecondsForAnyUptime) {
+  struct Count {
+    int64_t count, perSecond;
+    Nanoseconds expected;
+  } counts[] = {
+      {10000000, 10000000, kSecond},
+      {15, 10, 1500000000},
+      {3579545, 3579545, kSecond},
+      // A year at a 3 GHz count, where count * 10^9 would overflow.
+      {int64_t{3000000000} * 86400 * 365, 3000000000, int64_t{86400} * 365 * kSecond},
+      {int64_t{3000000000} * 86400 * 365 + 1500000000, 3000000000, int64_t{86400} * 365 * kSecond + kSecond / 2}};
+  for (Count c : counts) EXPECT_EQ(countToNanoseconds(c.count, c.perSecond), c.expected) << c.count;
+}
+
+}  // namespace

@@ -1,0 +1,60 @@
+// Mouse positions in the window of the display without a mode switch, turned
+// into the frame coordinates that the input rules read.
+#include "ports/win32/windowed_frame.h"
+
+#include <gtest/gtest.h>
+
+#include <ostream>
+
+namespace {
+
+struct PositionCase {
+  Letterbox box;
+  int clientX, clientY;  // as Win32 packs them: signed 16-bit
+  WORD frameX, frameY;   // as the shell reads them: unsigned 16-bit
+};
+
+void PrintTo(const PositionCase& c, std::ostream* out) {
+  *out << "client (" << c.clientX << ", " << c.clientY << ") in box at " << c.box.x << "," << c.box.y;
+}
+
+class ClientToFrameTest : public testing::TestWithParam<PositionCase> {};
+
+TEST_P(ClientToFrameTest, LandsOnTheFramePixelShownThere) {
+  const PositionCase& c = GetParam();
+  LPARAM client = MAKELPARAM(static_cast<WORD>(c.clientX), static_cast<WORD>(c.clientY));
+  LPARAM frame = clientToFramePosition(client, c.box);
+  EXPECT_EQ(LOWORD(frame), c.frameX);
+  EXPECT_EQ(HIWORD(frame), c.frameY);
+}
+
+// A 1280 x 768 screen shows the frame at 2x from column 128; a second monitor
+// of 1920 pixels left of the primary one moves the client origin by as much.
+constexpr Letterbox kWide{128, 0, 1024, 768};
+constexpr Letterbox kRightOfAnother{1920 + 128, 0, 1024, 768};
+
+INSTANTIATE_TEST_SUITE_P(Positions, ClientToFrameTest,
+                         testing::Values(
+                             // The centre box, corner to corner, and just outside it.
+                             PositionCase{kWide, 640, 384, 256, 192}, PositionCase{kWide, 636, 382, 254, 191},
+                             PositionCase{kWide, 643, 387, 257, 193}, PositionCase{kWide, 635, 384, 253, 192},
+                             PositionCase{kWide, 644, 388, 258, 194},
+                             // The bars: left of the frame negative, right of it beyond 511.
+                             PositionCase{kWide, 127, 0, 0xFFFF, 0}, PositionCase{kWide, 0, 0, 0xFFC0, 0},
+                             PositionCase{kWide, 1152, 767, 512, 383}, PositionCase{kWide, 1279, 767, 575, 383},
+                             // Left of the window while the mouse is captured.
+                             PositionCase{kWide, -1, -1, 0xFFBF, 0xFFFF},
+                             PositionCase{kRightOfAnother, 1920 + 640, 384, 256, 192},
+                             PositionCase{kRightOfAnother, 100, 384, 0xFC32, 192},
+                             // Far off a small frame: held to the 16-bit range, still outside.
+                             PositionCase{{0, 0, 16, 12}, 32767, 32767, 0x7FFF, 0x7FFF}));
+
+TEST(ClientPositionTest, OnlyMessagesWithClientCoordinatesAreMapped) {
+  for (UINT message : {WM_MOUSEMOVE, WM_LBUTTONDOWN, WM_LBUTTONUP, WM_RBUTTONDOWN, WM_MBUTTONDOWN, WM_MBUTTONDBLCLK,
+                       WM_XBUTTONDOWN, WM_XBUTTONDBLCLK})
+    EXPECT_TRUE(carriesClientPosition(message)) << message;
+  for (UINT message : {WM_MOUSEWHEEL, 0x020E, WM_KEYDOWN, WM_PAINT, WM_NCMOUSEMOVE, WM_DISPLAYCHANGE})
+    EXPECT_FALSE(carriesClientPosition(message)) << message;
+}
+
+}  // namespace
