@@ -5,17 +5,20 @@
 MonitorLayout layOutMonitors(const MonitorArea* monitors, int count) {
   MonitorLayout layout{};
   int64_t left = 0, top = 0, right = 0, bottom = 0;
-  bool primaryFound = false;
+  bool primaryFound = false, covered = false;
   for (int i = 0; i < count; ++i) {
     const MonitorArea& area = monitors[i];
-    if (area.width <= 0 || area.height <= 0 || layout.count == kMostMonitors) continue;
+    if (area.width <= 0 || area.height <= 0) continue;
     int64_t areaRight = int64_t{area.left} + area.width, areaBottom = int64_t{area.top} + area.height;
-    if (layout.count == 0) {
+    if (!covered) {
       left = area.left, top = area.top, right = areaRight, bottom = areaBottom;
+      covered = true;
     } else {
       left = std::min<int64_t>(left, area.left), top = std::min<int64_t>(top, area.top);
       right = std::max(right, areaRight), bottom = std::max(bottom, areaBottom);
     }
+    // The window covers the monitors beyond the most too, black.
+    if (layout.count == kMostMonitors) continue;
     if (area.primary && !primaryFound) {
       layout.pointerMonitor = layout.count;
       primaryFound = true;

@@ -2,6 +2,7 @@
 
 #include <mmsystem.h>
 
+#include <cstdint>
 #include <cstring>
 
 #include "ports/win32/frame_copy.h"
@@ -24,6 +25,35 @@ int desktopRefreshRate() {
   return rate;
 }
 
+// The desktop's monitors as Windows lists them, in its coordinates, at most
+// kListed of them (more would be left uncovered, on the desk of a wall of
+// screens).
+struct DesktopMonitors {
+  static constexpr int kListed = 64;
+  MonitorArea area[kListed];
+  int count;
+};
+
+BOOL CALLBACK listMonitor(HMONITOR monitor, HDC, LPRECT, LPARAM listParam) {
+  auto& list = *reinterpret_cast<DesktopMonitors*>(listParam);
+  MONITORINFO info{};
+  info.cbSize = sizeof info;
+  if (list.count < DesktopMonitors::kListed && GetMonitorInfoA(monitor, &info)) {
+    const RECT& r = info.rcMonitor;
+    list.area[list.count++] = {r.left, r.top, r.right - r.left, r.bottom - r.top,
+                               (info.dwFlags & MONITORINFOF_PRIMARY) != 0};
+  }
+  return TRUE;
+}
+
+// Every monitor, or where none is listed the primary screen alone.
+DesktopMonitors desktopMonitors() {
+  DesktopMonitors list{};
+  EnumDisplayMonitors(nullptr, nullptr, listMonitor, reinterpret_cast<LPARAM>(&list));
+  if (list.count == 0) list = {{{0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN), true}}, 1};
+  return list;
+}
+
 Nanoseconds clockNow() {
   LARGE_INTEGER now, frequency;
   QueryPerformanceCounter(&now);
@@ -40,6 +70,8 @@ Win32SaverWindow::~Win32SaverWindow() {
 LRESULT CALLBACK Win32SaverWindow::entry(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
   Win32SaverWindow* target = saverWindowTarget;
   if (target == nullptr || target->handler == nullptr) return DefWindowProcA(window, message, wParam, lParam);
+  if (message == WM_MOUSEMOVE && !target->mouseMoveCounts(window, lParam))
+    return DefWindowProcA(window, message, wParam, lParam);
   if (target->windowed != nullptr) lParam = target->windowed->followMessage(message, lParam);
   return target->handler->handleMessage(window, message, wParam, lParam);
 }
@@ -57,6 +89,20 @@ HWND Win32SaverWindow::open(MessageHandler& messageHandler, const char* title, i
       registerAndCreateWindow(windowClass, "main", title, nullptr, 0, 0, 0, brush, cursor, icon, WS_POPUP | WS_VISIBLE,
                               0, 0, width, height, nullptr, nullptr, instance, entry, nullptr);
   return window;
+}
+
+void Win32SaverWindow::placePointer(int x, int y) {
+  // Where the pointer is now; where that cannot be read, as if there already.
+  POINT from{x, y};
+  GetCursorPos(&from);
+  pointerPlaced(pointerStart, from.x, from.y, x, y);
+  SetCursorPos(x, y);
+}
+
+bool Win32SaverWindow::mouseMoveCounts(HWND ofWindow, LPARAM lParam) {
+  POINT at{static_cast<int16_t>(LOWORD(lParam)), static_cast<int16_t>(HIWORD(lParam))};
+  ClientToScreen(ofWindow, &at);
+  return moveIsTheUsers(pointerStart, at.x, at.y);
 }
 
 void RefreshPacing::start(int refreshRate) {
@@ -113,6 +159,9 @@ WindowHandle ExclusiveDisplay::open(MessageHandler& handler, const char* title, 
   // cooperative level fails without it.
   HWND window = saverWindow.open(handler, title, width, height);
   if (!openExclusive(window, width, height, bitsPerPixel)) return nullptr;
+  // The mode switch keeps the pointer where it was, inside the smaller
+  // screen: on its edge, as a rule, far from the centre box.
+  saverWindow.placePointer(width / 2, height / 2);
   DWORD monitorFrequency = 0;
   int refreshRate =
       directDraw->GetMonitorFrequency(&monitorFrequency) == DD_OK ? static_cast<int>(monitorFrequency) : 0;
@@ -150,17 +199,26 @@ void ExclusiveDisplay::close() {
   saverWindow.detach();
 }
 
-// The window over the whole virtual screen, on top of everything, and the
-// frame on the primary monitor, whose top left corner is the screen's origin.
+// The window over every monitor, on top of everything, and the frame's place
+// on each.
 void GdiDisplay::coverEveryMonitor() {
-  int left = GetSystemMetrics(SM_XVIRTUALSCREEN), top = GetSystemMetrics(SM_YVIRTUALSCREEN);
-  int width = GetSystemMetrics(SM_CXVIRTUALSCREEN), height = GetSystemMetrics(SM_CYVIRTUALSCREEN);
-  Letterbox box = fitFrame(GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN));
-  box.x -= left;
-  box.y -= top;
-  layout = {box, width, height};
+  DesktopMonitors listed = desktopMonitors();
+  monitors = layOutMonitors(listed.area, listed.count);
   barsShown = false;
-  SetWindowPos(window, HWND_TOPMOST, left, top, width, height, SWP_SHOWWINDOW);
+  SetWindowPos(window, HWND_TOPMOST, monitors.windowLeft, monitors.windowTop, monitors.windowWidth,
+               monitors.windowHeight, SWP_SHOWWINDOW);
+}
+
+// The frame whose coordinates mouse positions are read in; without a monitor,
+// one at 1x from the window's corner.
+Letterbox GdiDisplay::pointerFrame() const {
+  return monitors.count > 0 ? monitors.frame[monitors.pointerMonitor] : fitFrame(kWidth, kHeight);
+}
+
+void GdiDisplay::placePointerOnTheFrame() {
+  Letterbox box = pointerFrame();
+  saverWindow.placePointer(monitors.windowLeft + frameToScreen(kWidth / 2, box.x, box.width, kWidth),
+                           monitors.windowTop + frameToScreen(kHeight / 2, box.y, box.height, kHeight));
 }
 
 LPARAM GdiDisplay::followMessage(UINT message, LPARAM lParam) {
@@ -169,7 +227,7 @@ LPARAM GdiDisplay::followMessage(UINT message, LPARAM lParam) {
     pacing.changeRate(desktopRefreshRate());
   }
   if (message == WM_PAINT) barsShown = false;
-  return carriesClientPosition(message) ? clientToFramePosition(lParam, layout.box) : lParam;
+  return carriesClientPosition(message) ? clientToFramePosition(lParam, pointerFrame()) : lParam;
 }
 
 WindowHandle GdiDisplay::open(MessageHandler& handler, const char* title, int width, int height, int) {
@@ -185,20 +243,24 @@ WindowHandle GdiDisplay::open(MessageHandler& handler, const char* title, int wi
   }
   saverWindow.showWindowed(this);
   coverEveryMonitor();
-  Letterbox onScreen = fitFrame(GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN));
-  SetCursorPos(frameToScreen(kWidth / 2, onScreen.x, onScreen.width, kWidth),
-               frameToScreen(kHeight / 2, onScreen.y, onScreen.height, kHeight));
+  placePointerOnTheFrame();
   pacing.start(desktopRefreshRate());
   return window;
 }
 
+// The one frame on every monitor, one after the other within the refresh.
 // The bars are painted only when they may have been painted over. A frame
 // that GDI cannot draw (a locked desktop) is dropped.
 void GdiDisplay::present(const FrameBuffer& frame) {
   HDC dc = GetDC(window);
   if (dc == nullptr) return;
-  if (!barsShown) barsShown = paintBars(dc, layout);
-  drawFrame(dc, layout, frame);
+  bool painted = true;
+  for (int i = 0; i < monitors.count; ++i) {
+    WindowedFrame onMonitor{monitors.frame[i], monitors.monitor[i]};
+    if (!barsShown) painted = paintBars(dc, onMonitor) && painted;
+    drawFrame(dc, onMonitor, frame);
+  }
+  barsShown = painted;
   ReleaseDC(window, dc);
 }
 

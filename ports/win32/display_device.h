@@ -3,8 +3,10 @@
 // 512 x 384, or, where the display refuses that mode (since Windows 8
 // DirectDraw switches only to the modes the driver lists, and many lists
 // end at 640 x 480), the window over every monitor with each frame scaled by
-// GDI onto the primary one (ports/win32/windowed_frame.h). WinMain hands
-// the saver run the first, falling back on the second.
+// GDI onto each of them (ports/win32/windowed_frame.h). WinMain hands the
+// saver run the first, falling back on the second. Both put the pointer on
+// the frame's centre themselves and hold back the mouse moves that no hand
+// made while the saver starts (run/pointer_start.h).
 #pragma once
 
 #include <windows.h>
@@ -12,14 +14,17 @@
 #include <ddraw.h>
 
 #include "ports/win32/windowed_frame.h"
+#include "run/monitor_layout.h"
 #include "run/pacing.h"
+#include "run/pointer_start.h"
 #include "shell/platform.h"
 
 class GdiDisplay;
 
 // The saver window: a borderless popup made once, whose messages reach the
 // shell's handler (after the GDI display, while it shows the frame, has
-// mapped the mouse positions to the frame).
+// mapped the mouse positions to the frame), but for the mouse moves that are
+// not the user's while the saver starts.
 class Win32SaverWindow {
  public:
   explicit Win32SaverWindow(HINSTANCE instance) : instance(instance) {}
@@ -31,9 +36,16 @@ class Win32SaverWindow {
   // Its messages go to Win32's default procedure, once the display is closed.
   void detach() { handler = nullptr; }
   void showWindowed(GdiDisplay* display) { windowed = display; }
+  // Puts the pointer on (x, y) of the screen. Until it has arrived there, or
+  // moved a real distance from where it was, no mouse move reaches the
+  // handler.
+  void placePointer(int x, int y);
 
  private:
   static LRESULT CALLBACK entry(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+  // Whether a WM_MOUSEMOVE of the window, lParam in its client coordinates,
+  // is the user's.
+  bool mouseMoveCounts(HWND ofWindow, LPARAM lParam);
 
   HINSTANCE instance;
   WNDCLASSA windowClass = {};
@@ -41,6 +53,7 @@ class Win32SaverWindow {
   bool made = false;
   MessageHandler* handler = nullptr;
   GdiDisplay* windowed = nullptr;
+  PointerStart pointerStart = {};
 };
 
 // The wait for the vertical blank: DirectDraw's where there is an object to
@@ -85,9 +98,12 @@ class ExclusiveDisplay final : public DisplayDevice {
 };
 
 // The display mode left alone: the saver window over every monitor, on top
-// of everything, the frame scaled by GDI onto the primary one with black
-// bars, the cursor on the frame's centre. The loop waits for the vertical
-// blank through DirectDraw at the normal cooperative level where it can.
+// of everything, the frame (computed once) scaled by GDI onto each monitor
+// with black bars, all in one refresh, the cursor on the centre of the
+// primary monitor's frame, where mouse positions are read. The sizes are the
+// monitors' real pixels: the program's manifest declares it aware of the
+// screen's DPI. The loop waits for the vertical blank through DirectDraw at
+// the normal cooperative level where it can.
 class GdiDisplay final : public DisplayDevice {
  public:
   explicit GdiDisplay(Win32SaverWindow& window) : saverWindow(window) {}
@@ -104,11 +120,13 @@ class GdiDisplay final : public DisplayDevice {
 
  private:
   void coverEveryMonitor();
+  Letterbox pointerFrame() const;
+  void placePointerOnTheFrame();
 
   Win32SaverWindow& saverWindow;
   HWND window = nullptr;
   IDirectDraw* directDraw = nullptr;  // at the normal cooperative level, or null
-  WindowedFrame layout = {};
+  MonitorLayout monitors = {};
   // After open and after each WM_PAINT the bars are not painted.
   bool barsShown = false;
   RefreshPacing pacing;

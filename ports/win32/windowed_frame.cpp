@@ -4,13 +4,14 @@
 #include <cstdint>
 
 bool paintBars(HDC dc, const WindowedFrame& layout) {
-  const Letterbox& box = layout.box;
+  const Letterbox &box = layout.box, &area = layout.area;
   int right = box.x + box.width, bottom = box.y + box.height;
+  int areaRight = area.x + area.width, areaBottom = area.y + area.height;
   const RECT bars[] = {
-      {0, 0, layout.clientWidth, box.y},                     // above
-      {0, bottom, layout.clientWidth, layout.clientHeight},  // below
-      {0, box.y, box.x, bottom},                             // left
-      {right, box.y, layout.clientWidth, bottom},            // right
+      {area.x, area.y, areaRight, box.y},       // above
+      {area.x, bottom, areaRight, areaBottom},  // below
+      {area.x, box.y, box.x, bottom},           // left
+      {right, box.y, areaRight, bottom},        // right
   };
   HBRUSH black = static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH));
   bool painted = true;

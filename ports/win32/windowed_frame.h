@@ -11,15 +11,16 @@
 #include "run/letterbox.h"
 #include "sim/grid.h"
 
-// Where the frame stands in a window: its box, in the window's client
-// coordinates, and the size of the client area around it.
+// Where the frame stands in a window: its box, and the area around it that
+// its bars fill (the whole client area, or one monitor of a window over
+// several), both in the window's client coordinates.
 struct WindowedFrame {
   Letterbox box;
-  int clientWidth, clientHeight;
+  Letterbox area;
 };
 
-// Paints the client area outside the frame's box black. False when the
-// painting failed.
+// Paints the area outside the frame's box black. False when the painting
+// failed.
 bool paintBars(HDC dc, const WindowedFrame& layout);
 
 // A DIB of width x height 32-bit pixels 0x00RRGGBB, rows from the top.

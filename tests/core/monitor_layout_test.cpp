@@ -100,7 +100,8 @@ TEST(MonitorLayout, MonitorsBeyondTheMostAreLeftWithoutAFrame) {
   MonitorLayout layout = layOutMonitors(monitors.data(), static_cast<int>(monitors.size()));
   EXPECT_EQ(layout.count, kMostMonitors);
   EXPECT_EQ(layout.frame[kMostMonitors - 1].x, (kMostMonitors - 1) * 640);
-  EXPECT_EQ(layout.windowWidth, kMostMonitors * 640);
+  // The window still covers the last two, black.
+  EXPECT_EQ(layout.windowWidth, (kMostMonitors + 2) * 640);
   // The primary one is beyond them: the first takes the pointer.
   EXPECT_EQ(layout.pointerMonitor, 0);
 }

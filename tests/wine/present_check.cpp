@@ -73,7 +73,7 @@ int main() {
 
   RECT client;
   GetClientRect(child, &client);
-  WindowedFrame layout{fitFrame(client.right, client.bottom), client.right, client.bottom};
+  WindowedFrame layout{fitFrame(client.right, client.bottom), {0, 0, client.right, client.bottom}};
   if (layout.box.width != 2 * kWidth || layout.box.height != 2 * kHeight) {
     std::printf("client area %ldx%ld does not scale the frame by 2\n", client.right, client.bottom);
     return 1;

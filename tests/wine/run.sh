@@ -10,7 +10,10 @@
 #     without a virtual desktop): the frame scaled onto the screen between
 #     black bars, the same input rules in frame coordinates, the screen's
 #     mode untouched, and what the run costs; and the scaling itself, drawn
-#     by kelvo-present-check.exe and read back;
+#     by kelvo-present-check.exe and read back; at Wine's 144 DPI; on two
+#     monitors side by side (Xorg's dummy driver), the frame on each;
+#   - kelvo.scr /s starting Wine's virtual desktop itself, the pointer far
+#     from the centre: it runs until a key;
 #   - the command letters that end the program at once;
 #   - kelvo.scr /c, worked by kelvo-setup-driver.exe, and the settings file
 #     it leaves in the Windows directory.
@@ -446,6 +449,141 @@ else
 fi
 setup_step dpi-back 60 reg delete 'HKCU\Control Panel\Desktop' /v LogPixels /f
 restart_wine
+
+# --- Two monitors side by side, without the mode switch ----------------------
+# Xorg's dummy driver with two outputs that xrandr places side by side, a
+# 4:3 one and a wider one, which Wine reports as two monitors. The frame is
+# drawn on both, each as large as it fits with black bars, the same frame on
+# both; a move on the second monitor ends the run as one on the first does.
+two_monitors() {
+  local first=$work/logs/monitors1.png second=$work/logs/monitors2.png problems=() colours changed region
+  # The frames fitted into them, and the second monitor's bars.
+  local frame_regions=(1024x768+0+0 960x720+1184+0) bars=(160x720+1024+0 160x720+2144+0)
+  if ! start_saver 5 5 512 384; then
+    wait_for_saver
+    echo "no saver window with the pointer on the first monitor's centre (exit $saver_code)"
+    return 1
+  fi
+  for _ in $(seq 50); do
+    import -window root "$first"
+    [[ $(region_colours "$first" "${frame_regions[1]}") -gt 50 ]] && break
+    sleep 0.2
+  done
+  sleep 0.5
+  import -window root "$second"
+  local index=0
+  for region in "${frame_regions[@]}"; do
+    colours=$(region_colours "$first" "$region")
+    [[ $colours -gt 50 ]] || problems+=("only $colours colours in the frame at $region")
+    convert "$first" -crop "$region" +repage "$work/logs/monitor$index-a.png"
+    convert "$second" -crop "$region" +repage "$work/logs/monitor$index-b.png"
+    changed=$(compare -metric AE "$work/logs/monitor$index-a.png" "$work/logs/monitor$index-b.png" null: 2>&1)
+    [[ ${changed%%.*} -gt 1000 ]] 2>/dev/null || problems+=("only $changed pixels changed in half a second at $region")
+    convert "$work/logs/monitor$index-a.png" -resize '256x192!' "$work/logs/monitor$index-small.png"
+    index=$((index + 1))
+  done
+  for region in "${bars[@]}"; do
+    [[ $(region_max "$first" "$region") -eq 0 ]] || problems+=("bar $region not black")
+  done
+  # The same frame on both: the two brought to one size differ little
+  # (a frame apart at most, where the shot fell between the two draws).
+  local difference
+  difference=$(compare -metric RMSE "$work/logs/monitor0-small.png" "$work/logs/monitor1-small.png" null: 2>&1 |
+    sed 's/.*(\(.*\))/\1/')
+  awk -v d="$difference" 'BEGIN { exit !(d < 0.08) }' ||
+    problems+=("the two monitors show different pictures (normalised RMSE $difference)")
+  xdotool mousemove 1700 300
+  wait_for_saver
+  [[ $saver_code == 0 ]] || problems+=("a move on the second monitor ended it with $saver_code, expected 0")
+  [[ ${#problems[@]} -eq 0 ]] || { echo "${problems[*]}"; return 1; }
+  echo "RMSE between the monitors' frames $difference"
+}
+if start_xorg_dummy; then
+  monitors_display=$xvfb_display
+  if DISPLAY=$monitors_display xrandr --output DUMMY0 --mode 1024x768 --pos 0x0 &&
+    DISPLAY=$monitors_display xrandr --addmode DUMMY1 1280x720 &&
+    DISPLAY=$monitors_display xrandr --output DUMMY1 --mode 1280x720 --pos 1024x0 &&
+    DISPLAY=$monitors_display xrandr >/dev/null; then
+    # That last query probes the outputs; Wine reads them without probing,
+    # and before it saw only the first monitor.
+    restart_wine
+    export DISPLAY=$monitors_display
+    run_case "saver without the mode switch on two monitors side by side (1024x768, 1280x720): the same moving frame on each, fitted with black bars; a move on the second ends it with 0" two_monitors
+    export DISPLAY=$plain_display
+    restart_wine
+  else
+    skip "saver on two monitors side by side" "xrandr could not set up the dummy driver's monitors"
+  fi
+else
+  skip "saver on two monitors side by side" "$xorg_problem"
+fi
+
+# --- The saver that starts the virtual desktop itself -------------------------
+# Started by explorer /desktop=NAME,SIZE, or with a desktop set in the
+# registry (as winecfg sets it) while none runs, the saver's window appears
+# while the desktop comes up, which moves and clips the pointer, and the
+# mode switch to 512 x 384 clips it again: none of it may end the run. The
+# pointer starts far from where the saver puts it. The exit code of a saver
+# that explorer starts comes through a command prompt that waits for it.
+# True while a kelvo.scr of this run's Wine prefix runs (other prefixes on
+# the machine may run one too): a process whose command line starts with it.
+saver_running() {
+  local pid
+  for pid in $(pgrep -f 'kelvo\.scr'); do
+    grep -qszFx "WINEPREFIX=$WINEPREFIX" "/proc/$pid/environ" || continue
+    tr '\0' ' ' <"/proc/$pid/cmdline" 2>/dev/null | grep -qE '^[^ ]*kelvo\.scr( |$)' && return 0
+  done
+  return 1
+}
+
+own_desktop() {  # how: explorer or registry
+  local code_file=$work/logs/own-desktop-code.txt problems=() shot=$work/logs/own-desktop.png colours
+  start_xvfb 1280x960
+  local display=$xvfb_display
+  rm -f "$code_file"
+  DISPLAY=$display xdotool mousemove 900 700
+  if [[ $1 == explorer ]]; then
+    DISPLAY=$display run_wine 120 explorer "/desktop=kelvo-$1,1280x960" cmd /v:on /c \
+      "start /wait $(windows_path "$win_dir/kelvo.scr") /s & echo !errorlevel! > $(windows_path "$code_file")" &
+  else
+    setup_step own-desktop 60 reg add 'HKCU\Software\Wine\Explorer' /v Desktop /d "kelvo-$1" /f
+    setup_step own-desktop-size 60 reg add 'HKCU\Software\Wine\Explorer\Desktops' /v "kelvo-$1" /d 1280x960 /f
+    DISPLAY=$display run_wine 120 "$win_dir/kelvo.scr" /s &
+  fi
+  saver_pid=$!
+  # The desktop comes up first, which takes a while on a loaded machine.
+  local waited=0
+  while ! saver_running && kill -0 "$saver_pid" 2>/dev/null && [[ $waited -lt 600 ]]; do
+    sleep 0.1
+    waited=$((waited + 1))
+  done
+  if ! saver_running; then
+    problems+=("no saver within 60 s")
+  else
+    sleep 10
+    DISPLAY=$display import -window root "$shot"
+    colours=$(region_colours "$shot" 510x382+1+1)
+    [[ $colours -gt 50 ]] || problems+=("only $colours colours where the 512x384 frame should be")
+    if ! saver_running; then
+      problems+=("the saver ended within 10 s")
+    else
+      DISPLAY=$display xdotool keydown a
+    fi
+  fi
+  wait_for_saver
+  DISPLAY=$display xdotool keyup a
+  [[ $1 == explorer ]] && saver_code=$(tr -dc '0-9' <"$code_file" 2>/dev/null)
+  [[ $saver_code == 65 ]] || problems+=("exit ${saver_code:-unknown} after key A, expected 65")
+  [[ $1 == registry ]] && timeout 60 "$wine" reg delete 'HKCU\Software\Wine\Explorer' /v Desktop /f >/dev/null 2>&1
+  restart_wine
+  [[ ${#problems[@]} -eq 0 ]] || { echo "${problems[*]}"; return 1; }
+}
+own_desktop_explorer() { own_desktop explorer; }
+own_desktop_registry() { own_desktop registry; }
+for how in explorer registry; do
+  run_case "saver that starts the virtual desktop itself ($how), pointer far from the centre: runs 10 s, key A ends it with 65" \
+    "own_desktop_$how"
+done
 
 # --- Everything else on a virtual desktop, where the mode switch works -----
 export DISPLAY=$desktop_display
