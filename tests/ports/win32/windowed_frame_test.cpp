@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <ostream>
 
 namespace {
@@ -55,6 +57,42 @@ TEST(ClientPositionTest, OnlyMessagesWithClientCoordinatesAreMapped) {
     EXPECT_TRUE(carriesClientPosition(message)) << message;
   for (UINT message : {WM_MOUSEWHEEL, 0x020E, WM_KEYDOWN, WM_PAINT, WM_NCMOUSEMOVE, WM_DISPLAYCHANGE})
     EXPECT_FALSE(carriesClientPosition(message)) << message;
+}
+
+// The bars of one monitor of a window over several: painted black inside
+// that monitor's area around the frame's box, nothing outside the area and
+// nothing inside the box. Painted into a white 32-bit DIB section.
+TEST(PaintBarsTest, FillsOnlyTheMonitorsAreaAroundTheFrame) {
+  constexpr int kCanvasWidth = 64, kCanvasHeight = 32;
+  BITMAPINFO info = topDownBitmapInfo(kCanvasWidth, kCanvasHeight);
+  void* bits = nullptr;
+  HDC dc = CreateCompatibleDC(nullptr);
+  ASSERT_NE(dc, nullptr);
+  HBITMAP canvas = CreateDIBSection(dc, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+  ASSERT_NE(canvas, nullptr);
+  HGDIOBJ previous = SelectObject(dc, canvas);
+  auto* pixels = static_cast<uint32_t*>(bits);
+  std::fill(pixels, pixels + kCanvasWidth * kCanvasHeight, 0xFFFFFFu);
+
+  // A monitor right of and below the window's corner, the frame with bars on
+  // all four sides of it.
+  const Letterbox area{20, 4, 40, 24}, box{30, 10, 16, 12};
+  EXPECT_TRUE(paintBars(dc, WindowedFrame{box, area}));
+  GdiFlush();
+  auto inside = [](const Letterbox& r, int x, int y) {
+    return x >= r.x && x < r.x + r.width && y >= r.y && y < r.y + r.height;
+  };
+  int wrong = 0;
+  for (int y = 0; y < kCanvasHeight; ++y)
+    for (int x = 0; x < kCanvasWidth; ++x) {
+      uint32_t expected = inside(area, x, y) && !inside(box, x, y) ? 0u : 0xFFFFFFu;
+      if ((pixels[y * kCanvasWidth + x] & 0xFFFFFFu) != expected && wrong++ < 5)
+        ADD_FAILURE() << "pixel (" << x << ", " << y << ") is " << std::hex << pixels[y * kCanvasWidth + x];
+    }
+  EXPECT_EQ(wrong, 0);
+  SelectObject(dc, previous);
+  DeleteObject(canvas);
+  DeleteDC(dc);
 }
 
 }  // namespace
