@@ -133,9 +133,9 @@ settings_tool_file_fits_the_program() {
     { echo "'--root --image FILE' is not taken"; return 1; }
 }
 
-# MATE's saver entry names the program by its installed path (MATE does not
-# look on the user's path); the menu entry opens the settings dialog with
-# the icon that the package puts in every size's folder, each of its size.
+# MATE's saver entry runs the program from its folder, which MATE's saver
+# takes savers from; the menu entry opens the settings dialog with the icon
+# that the package puts in every size's folder, each of its size.
 desktop_entries_valid() {
   local screensaver="$ROOT/usr/share/applications/screensavers/kelvo.desktop"
   local settings="$ROOT/usr/share/applications/kelvo-settings.desktop" entry icon size
@@ -143,9 +143,8 @@ desktop_entries_valid() {
     desktop-file-validate "$entry" | grep -v ': hint: ' || true
     desktop-file-validate "$entry" > /dev/null || return 1
   done
-  grep -qx 'Exec=/usr/libexec/xscreensaver/kelvo --root' "$screensaver" &&
-    grep -qx 'TryExec=/usr/libexec/xscreensaver/kelvo' "$screensaver" &&
-    grep -qx 'Categories=Screensaver;' "$screensaver" || { echo "the saver entry's Exec or Categories are wrong"; return 1; }
+  grep -qx 'Exec=kelvo --root' "$screensaver" && grep -qx 'Categories=Screensaver;' "$screensaver" ||
+    { echo "the saver entry's Exec or Categories are wrong"; return 1; }
   grep -qx 'Name=Kelvo Settings' "$settings" && grep -qx 'Exec=kelvo -c' "$settings" &&
     grep -qx 'Categories=Settings;DesktopSettings;' "$settings" && grep -qx 'Icon=kelvo' "$settings" ||
     { echo "the menu entry's Name, Exec, Categories or Icon are wrong"; return 1; }
@@ -176,18 +175,18 @@ manual_pages_valid() {
 # Installed for real and run by the xscreensaver daemon as a user sets it
 # up, with "kelvo --root" on its programs line, and by MATE's saver from the
 # package's entry, then removed.
-installed_package_runs_under_xscreensaver() {
+installed_package_runs_under_the_daemons() {
   "${sudo[@]}" dpkg -i "$DEB" > "$work/install.log" 2>&1 || { INSTALLED=true; cat "$work/install.log"; return 1; }
   INSTALLED=true
   [ "$(dpkg-query -W -f='${Version}' kelvo)" = "$VERSION" ] || { echo "kelvo $VERSION is not what dpkg has"; return 1; }
   [ "$(command -v kelvo)" = /usr/bin/kelvo ] || { echo "kelvo on the path: $(command -v kelvo)"; return 1; }
   "$HERE/../e2e/linux/daemon.sh" --installed > "$work/daemon.log" 2>&1
   local status=$?
-  sed 's/^/  installed, xscreensaver: /' "$work/daemon.log"
+  grep -v -E '^(PASS|FAIL|SKIPPED) ' "$work/daemon.log" | sed 's/^/  installed, xscreensaver: /' 
   # MATE's saver too, from the package's entry (it says itself when it
   # cannot start here).
   "$HERE/../e2e/linux/mate.sh" --installed > "$work/mate.log" 2>&1 || status=1
-  sed 's/^/  installed, MATE: /' "$work/mate.log"
+  grep -v -E '^(PASS|FAIL|SKIPPED) |dbus-daemon|SpiRegistry' "$work/mate.log" | sed 's/^/  installed, MATE: /' 
   remove_package || return 1
   [ $status = 0 ] || return 1
   ! dpkg-query -W -f='${Status}\n' kelvo 2> /dev/null | grep -q 'installed' ||
@@ -219,9 +218,12 @@ if [ -f "$DEB" ]; then
   run_case manual_pages_valid manual_pages_valid
   blocker=$(installed_case_blocker)
   if [ -z "$blocker" ]; then
-    run_case installed_package_runs_under_xscreensaver installed_package_runs_under_xscreensaver
+    run_case installed_package_runs_under_the_daemons installed_package_runs_under_the_daemons
+    # What each daemon's cases said, also when they passed or were skipped.
+    grep -sE '^(PASS|FAIL|SKIPPED) ' "$work/daemon.log" | sed 's/^/  xscreensaver: /'
+    grep -sE '^(PASS|FAIL|SKIPPED) ' "$work/mate.log" | sed 's/^/  MATE: /'
   else
-    skip installed_package_runs_under_xscreensaver "$blocker"
+    skip installed_package_runs_under_the_daemons "$blocker"
   fi
 fi
 
