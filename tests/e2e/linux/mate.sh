@@ -42,7 +42,10 @@ daemon_blocker() {
     local file
     [ "$(id -u)" = 0 ] || { echo "the build's install writes into /usr: it needs root"; return; }
     for file in /usr/libexec/xscreensaver/kelvo /usr/share/xscreensaver/config/kelvo.xml; do
-      [ ! -e "$file" ] && [ ! -L "$file" ] || { echo "$file is there already (an installed Kelvo); it is not replaced"; return; }
+      if [ -e "$file" ] || [ -L "$file" ]; then
+        echo "$file is there already (an installed Kelvo); it is not replaced"
+        return
+      fi
     done
   fi
 }
@@ -134,26 +137,13 @@ daemon_answers() {
   return 1
 }
 
-# The running program's process among the daemon's children, in $SAVER.
-find_saver() {
-  local pid
-  SAVER=""
-  for pid in $(pgrep -P "$DAEMON_PID"); do
-    [ "$(readlink "/proc/$pid/exe" 2> /dev/null)" = "$(readlink -f "$PROGRAM")" ] || continue
-    [ "$(awk '{print $3}' "/proc/$pid/stat" 2> /dev/null)" != Z ] || continue
-    SAVER=$pid
-    return 0
-  done
-  return 1
-}
-
-ended() { [ ! -e "/proc/$1" ] || [ "$(awk '{print $3}' "/proc/$1/stat" 2> /dev/null)" = Z ]; }
-
 mate_daemon_runs_kelvo() {
+  [ -f "$ENTRY" ] || { echo "no $ENTRY"; return 1; }
   [ "$(readlink -f "$MATE_LINK")" = "$(readlink -f "$PROGRAM")" ] || { echo "$MATE_LINK is not the program"; return 1; }
   mate-screensaver-command --activate > "$work/activate.log" 2>&1 || { cat "$work/activate.log"; return 1; }
   for _ in $(seq 100); do
-    find_saver && break
+    # shellcheck disable=SC2046  # one argument a process
+    find_program "$PROGRAM" $(pgrep -P "$DAEMON_PID") && break
     sleep 0.1
   done
   [ -n "$SAVER" ] || {
@@ -192,7 +182,7 @@ deactivating_ends_kelvo() {
   done
   ended "$SAVER" || { echo "kelvo still running 1 s after --deactivate"; return 1; }
   local cores
-  cores=$(ls "$HOME" 2> /dev/null | grep -E '^core' || true)
+  cores=$(find "$HOME" -maxdepth 1 -name 'core*' -printf '%f ')
   [ -z "$cores" ] || { echo "core files: $cores"; return 1; }
 }
 
