@@ -1,14 +1,14 @@
 #!/bin/bash
 # End-to-end tests of the Linux saver and its setup dialog on a private Xvfb.
 # Usage: run.sh BUILD_DIR   (BUILD_DIR holds the kelvo binary)
-# Needs: xvfb, xdotool, imagemagick, x11-utils. Prints one line per case and
+# Needs: xvfb, xdotool, imagemagick, x11-utils, x11-xserver-utils. Prints one line per case and
 # "N passed, M failed, K skipped" at the end; exits non-zero when any case failed.
 set -u
 # shellcheck source=tests/lib/testing.sh
 source "$(dirname "$(realpath "$0")")/../../lib/testing.sh"
 
 saver_in_build "${1:-}"
-need_tools Xvfb xdotool import convert compare xdpyinfo
+need_tools Xvfb xdotool xmodmap import convert compare xdpyinfo
 
 begin_testing e2e
 APP_PID=""
@@ -537,9 +537,14 @@ halves_shown() {
 }
 
 # choose_picture PATH: through the dialog's button and the file chooser,
-# the path typed after Ctrl+L, as a user may.
+# the path typed after Ctrl+L, as a user may. The letters beyond ASCII that
+# the tests' paths hold get keys of their own first: xdotool otherwise
+# lends a key to each for a moment, and a loaded machine may read the key
+# after it is given back.
 choose_picture() {
-  local dialog=$WINDOW
+  local dialog=$WINDOW keycodes
+  mapfile -t keycodes < <(DISPLAY=$APP_DISPLAY xmodmap -pke | awk 'NF == 3 { print $2 }' | head -2)
+  DISPLAY=$APP_DISPLAY xmodmap -e "keycode ${keycodes[0]} = eacute" -e "keycode ${keycodes[1]} = agrave"
   click "$OWN_PICTURE"
   wait_window "Your Own Picture" || { echo "no file chooser"; return 1; }
   sleep 0.5
@@ -548,11 +553,13 @@ choose_picture() {
   xdo type --delay 20 "$1"
   sleep 0.3
   xdo key Return
-  for _ in $(seq 50); do
-    xdo search --name '^Your Own Picture$' > /dev/null 2>&1 || break
+  local closed=false
+  for _ in $(seq $((100 * slowness))); do
+    xdo search --name '^Your Own Picture$' > /dev/null 2>&1 || { closed=true; break; }
     sleep 0.1
   done
   WINDOW=$dialog
+  [ "$closed" = true ] || { echo "the file chooser did not take '$1'"; return 1; }
   sleep 0.5
 }
 
