@@ -1,10 +1,11 @@
 # Installing and packaging the Linux saver. xscreensaver runs its savers from
 # libexec/xscreensaver and reads their settings-tool files from
 # /usr/share/xscreensaver/config only, whatever the prefix; MATE's saver
-# lists the desktop entries in share/applications/screensavers and runs them
-# from the user's path. `cpack -G DEB` in the build tree makes the Debian
-# package, with the saver and the headless renderer. Nothing of the tests or
-# benchmarks is installed.
+# lists the desktop entries in share/applications/screensavers but runs
+# their programs only from its own and xscreensaver's saver folders.
+# `cpack -G DEB` in the build tree makes the Debian package, with the saver
+# and the headless renderer. Nothing of the tests or benchmarks is
+# installed.
 include(GNUInstallDirs)
 
 set(KELVO_PACKAGE_MAINTAINER "Kelvo developers <kelvo@example.org>" CACHE STRING
@@ -38,6 +39,24 @@ install(TARGETS kelvo-frames RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 install(FILES ${linux_out}/kelvo DESTINATION ${CMAKE_INSTALL_BINDIR})
 install(FILES ${linux_resources}/kelvo.xml DESTINATION /usr/share/xscreensaver/config)
 install(FILES ${linux_resources}/kelvo.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications/screensavers)
+# MATE's saver runs a saver's program only from its own folders and
+# xscreensaver's, /usr/libexec/xscreensaver among them, whatever folder the
+# entry's Exec names. Under another prefix (known only when installing:
+# `cmake --install --prefix`; cpack's is /usr) a link there names the
+# program, as the settings-tool file goes to /usr whatever the prefix.
+set(mate_saver_link /usr/libexec/xscreensaver/kelvo)
+install(CODE "set(program \"\${CMAKE_INSTALL_PREFIX}/${saver_directory}/kelvo\")
+  if(NOT program STREQUAL \"${mate_saver_link}\")
+    get_filename_component(folder \"\$ENV{DESTDIR}${mate_saver_link}\" DIRECTORY)
+    file(MAKE_DIRECTORY \"\${folder}\")
+    message(STATUS \"Linking: \$ENV{DESTDIR}${mate_saver_link} -> \${program}\")
+    file(CREATE_LINK \"\${program}\" \"\$ENV{DESTDIR}${mate_saver_link}\" SYMBOLIC)
+    list(APPEND CMAKE_INSTALL_MANIFEST_FILES \"${mate_saver_link}\")
+  endif()")
+# The menu entry of the setup dialog, with the icon in the sizes menus ask
+# for (drawn by tools/make_icon.py).
+install(FILES ${linux_resources}/kelvo-settings.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
+install(DIRECTORY ${linux_resources}/icons/ DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor)
 install(FILES ${linux_out}/kelvo.6.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man6)
 install(FILES ${linux_out}/kelvo-frames.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 install(FILES ${linux_resources}/copyright ${linux_out}/changelog.gz DESTINATION ${CMAKE_INSTALL_DOCDIR})

@@ -54,7 +54,15 @@ done
 # depends on): an empty package of that name and version stands in for it.
 want_daemon=false
 if [ "${1:-test}" = test ] && ! installed xscreensaver; then want_daemon=true; fi
-if [ ${#missing[@]} -eq 0 ] && [ "$want_daemon" = false ]; then exit 0; fi
+# MATE's screen saver too, with the session bus it needs, and without the
+# desktop that it recommends.
+mate_missing=()
+if [ "${1:-test}" = test ]; then
+  for package in mate-screensaver dbus-x11; do
+    installed "$package" || mate_missing+=("$package")
+  done
+fi
+if [ ${#missing[@]} -eq 0 ] && [ "$want_daemon" = false ] && [ ${#mate_missing[@]} -eq 0 ]; then exit 0; fi
 
 export DEBIAN_FRONTEND=noninteractive
 # The i386 architecture is added before the package lists are fetched, so
@@ -93,4 +101,8 @@ CONTROL
   "${sudo[@]}" apt-mark hold xscreensaver-data > /dev/null
   echo "Installing: xscreensaver (without its recommendations)"
   "${sudo[@]}" apt-get install -y -q --no-install-recommends xscreensaver
+fi
+if [ ${#mate_missing[@]} -gt 0 ]; then
+  echo "Installing: ${mate_missing[*]} (without their recommendations)"
+  "${sudo[@]}" apt-get install -y -q --no-install-recommends "${mate_missing[@]}"
 fi

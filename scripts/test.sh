@@ -71,11 +71,12 @@ if [ -x tests/e2e/linux/run.sh ]; then
   stage "Linux saver end to end" tests/e2e/linux/run.sh build
   stage "Linux saver in another program's window" tests/e2e/linux/hosted.sh build
   stage "Linux saver under the xscreensaver daemon" tests/e2e/linux/daemon.sh build
+  stage "Linux saver under MATE's screen saver, installed under a prefix of its own" tests/e2e/linux/mate.sh build
   stage "Linux saver end to end, sanitizer build" tests/e2e/linux/run.sh build-asan
   stage "Linux programs against hostile input" tests/e2e/linux/hostile.sh build
   stage "Linux programs against hostile input, sanitizer build" tests/e2e/linux/hostile.sh build-asan
 fi
-stage "Linux package: files, lintian, unpacked program, installed under xscreensaver" tests/package/run.sh build
+stage "Linux package: files, lintian, unpacked program, installed under xscreensaver and MATE's saver" tests/package/run.sh build
 if [ -x tests/wine/run.sh ]; then
   # Built everywhere: cross-compiling needs no 32-bit kernel. The
   # installer's test installs the x86-64 build's saver.

@@ -1,12 +1,21 @@
-// A signal to end closes an open message box, then the dialog as Cancel
-// does.
+// A signal to end closes an open message box or file chooser, then the
+// dialog as Cancel does. Below the Windows dialog's controls, this one has
+// the user's own picture, which the Linux saver runs show: chosen in a file
+// chooser, checked by the same limited decode as a run's, and saved beside
+// kelvo.ini by OK.
 #include "ports/linux/gtk_setup.h"
 
 #include <glib-unix.h>
 #include <gtk/gtk.h>
 
+#include <string>
+#include <vector>
+
 #include "ports/linux/ending_signals.h"
 #include "ports/linux/error_line.h"
+#include "ports/linux/saved_picture.h"
+#include "ports/linux/user_picture/user_picture.h"
+#include "ports/settings_directory.h"
 #include "shell/shell.h"
 
 namespace {
@@ -26,8 +35,15 @@ struct GtkSetup::Dialog {
   GtkWidget* noneChecked;
   bool settingChecks;
   bool ended;
-  GtkWidget* messageBox;  // the one running, if any
+  GtkWidget* messageBox;  // the one running (or the file chooser), if any
   guint endingWatch;      // the source that waits for a signal to end
+  GtkSetup* setup;
+  // The user's own picture: the path OK saves (empty for none), and what
+  // shows it.
+  std::string picture;
+  GtkWidget* pictureLabel;
+  GtkWidget* pictureProblem;
+  GtkWidget* clearPicture;
 };
 
 namespace {
@@ -125,6 +141,121 @@ GtkWidget* addPushButton(Dialog& dialog, GtkWidget* box, const char* label, int 
   return button;
 }
 
+// The path (or that there is none) and why it cannot be used, if it cannot.
+void showPicture(Dialog& dialog, const std::string& problem) {
+  gtk_label_set_text(GTK_LABEL(dialog.pictureLabel),
+                     dialog.picture.empty() ? "None: the standard image above" : dialog.picture.c_str());
+  gtk_widget_set_tooltip_text(dialog.pictureLabel, dialog.picture.empty() ? nullptr : dialog.picture.c_str());
+  gtk_label_set_text(GTK_LABEL(dialog.pictureProblem), problem.c_str());
+  gtk_widget_set_visible(dialog.pictureProblem, !problem.empty());
+  gtk_widget_set_sensitive(dialog.clearPicture, !dialog.picture.empty());
+}
+
+// Why the picture at path would not be shown: the run's own decode, in a
+// child with the same limits; empty when it would be.
+std::string pictureProblem(const std::string& path, std::vector<Pixel>& picture) {
+  std::string reason;
+  if (loadUserPicture(path.c_str(), picture, reason, endingSignalDescriptor())) return {};
+  return reason;
+}
+
+// The chooser's preview: the part of the picture that the saver shows, small.
+void onUpdatePreview(GtkFileChooser* chooser, gpointer preview) {
+  gchar* path = gtk_file_chooser_get_preview_filename(chooser);
+  std::vector<Pixel> picture;
+  bool shown = path != nullptr && !g_file_test(path, G_FILE_TEST_IS_DIR) && pictureProblem(path, picture).empty();
+  g_free(path);
+  if (shown) {
+    GdkPixbuf* full = gdk_pixbuf_new(GDK_COLORSPACE_RGB, FALSE, 8, kWidth, kHeight);
+    guchar* rows = gdk_pixbuf_get_pixels(full);
+    int stride = gdk_pixbuf_get_rowstride(full);
+    for (int y = 0; y < kHeight; ++y)
+      for (int x = 0; x < kWidth; ++x) {
+        Pixel pixel = picture[static_cast<size_t>(y) * kWidth + x];
+        guchar* out = rows + y * stride + x * 3;
+        out[0] = static_cast<guchar>(pixel >> 16);
+        out[1] = static_cast<guchar>(pixel >> 8);
+        out[2] = static_cast<guchar>(pixel);
+      }
+    GdkPixbuf* small = gdk_pixbuf_scale_simple(full, kWidth / 4, kHeight / 4, GDK_INTERP_BILINEAR);
+    gtk_image_set_from_pixbuf(GTK_IMAGE(preview), small);
+    g_object_unref(small);
+    g_object_unref(full);
+  }
+  gtk_file_chooser_set_preview_widget_active(chooser, shown);
+}
+
+void onChoosePicture(GtkButton*, gpointer data) {
+  Dialog& dialog = *static_cast<Dialog*>(data);
+  GtkWidget* chooser =
+      gtk_file_chooser_dialog_new("Your Own Picture", GTK_WINDOW(dialog.window), GTK_FILE_CHOOSER_ACTION_OPEN,
+                                  "_Cancel", GTK_RESPONSE_CANCEL, "_Open", GTK_RESPONSE_ACCEPT, nullptr);
+  GtkFileFilter* images = gtk_file_filter_new();
+  gtk_file_filter_set_name(images, "Pictures (PNG, JPEG, GIF, BMP, WebP, TIFF)");
+  for (const std::string& type : userPictureMediaTypes()) gtk_file_filter_add_mime_type(images, type.c_str());
+  gtk_file_chooser_add_filter(GTK_FILE_CHOOSER(chooser), images);
+  if (!dialog.picture.empty()) gtk_file_chooser_set_filename(GTK_FILE_CHOOSER(chooser), dialog.picture.c_str());
+  GtkWidget* preview = gtk_image_new();
+  gtk_file_chooser_set_preview_widget(GTK_FILE_CHOOSER(chooser), preview);
+  g_signal_connect(chooser, "update-preview", G_CALLBACK(onUpdatePreview), preview);
+  dialog.messageBox = chooser;
+  bool chosen = gtk_dialog_run(GTK_DIALOG(chooser)) == GTK_RESPONSE_ACCEPT;
+  dialog.messageBox = nullptr;
+  gchar* path = chosen ? gtk_file_chooser_get_filename(GTK_FILE_CHOOSER(chooser)) : nullptr;
+  gtk_widget_destroy(chooser);
+  if (path == nullptr) return;
+  dialog.picture = path;
+  g_free(path);
+  std::vector<Pixel> picture;
+  showPicture(dialog, pictureProblem(dialog.picture, picture));
+}
+
+void onClearPicture(GtkButton*, gpointer data) {
+  Dialog& dialog = *static_cast<Dialog*>(data);
+  dialog.picture.clear();
+  showPicture(dialog, {});
+}
+
+// OK saves the picture first: kelvo.ini, which the shell then saves, keeps
+// the file's place found for both (the folder that holds kelvo.ini).
+void onOkClicked(GtkButton*, gpointer data) {
+  Dialog& dialog = *static_cast<Dialog*>(data);
+  if (dialog.picture != dialog.setup->savedPicture().path && !saveSavedPicture(makeSettingsDirectory(), dialog.picture))
+    dialog.setup->showMessageBox(&dialog.handle, "could not write the file of your own picture", "ERROR");
+}
+
+void buildPictureChoice(Dialog& dialog, GtkWidget* groups) {
+  GtkWidget* frame = gtk_frame_new("Your Own Picture");
+  GtkWidget* rows = gtk_box_new(GTK_ORIENTATION_VERTICAL, 4);
+  gtk_container_set_border_width(GTK_CONTAINER(rows), 6);
+  GtkWidget* buttons = gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 6);
+  GtkWidget* choose = gtk_button_new_with_label("Your own picture\u2026");
+  g_signal_connect(choose, "clicked", G_CALLBACK(onChoosePicture), &dialog);
+  dialog.clearPicture = gtk_button_new_with_label("Clear");
+  g_signal_connect(dialog.clearPicture, "clicked", G_CALLBACK(onClearPicture), &dialog);
+  gtk_box_pack_start(GTK_BOX(buttons), choose, FALSE, FALSE, 0);
+  gtk_box_pack_start(GTK_BOX(buttons), dialog.clearPicture, FALSE, FALSE, 0);
+  dialog.pictureLabel = gtk_label_new(nullptr);
+  // Neither a long path nor a long reason widens the dialog: the path is cut
+  // in the middle, the reason wraps.
+  gtk_label_set_ellipsize(GTK_LABEL(dialog.pictureLabel), PANGO_ELLIPSIZE_MIDDLE);
+  gtk_label_set_max_width_chars(GTK_LABEL(dialog.pictureLabel), 1);
+  gtk_label_set_xalign(GTK_LABEL(dialog.pictureLabel), 0);
+  dialog.pictureProblem = gtk_label_new(nullptr);
+  gtk_label_set_line_wrap(GTK_LABEL(dialog.pictureProblem), TRUE);
+  gtk_label_set_line_wrap_mode(GTK_LABEL(dialog.pictureProblem), PANGO_WRAP_WORD_CHAR);
+  gtk_label_set_max_width_chars(GTK_LABEL(dialog.pictureProblem), 1);
+  gtk_label_set_xalign(GTK_LABEL(dialog.pictureProblem), 0);
+  gtk_widget_set_no_show_all(dialog.pictureProblem, TRUE);
+  gtk_box_pack_start(GTK_BOX(rows), buttons, FALSE, FALSE, 0);
+  gtk_box_pack_start(GTK_BOX(rows), dialog.pictureLabel, FALSE, FALSE, 0);
+  gtk_box_pack_start(GTK_BOX(rows), dialog.pictureProblem, FALSE, FALSE, 0);
+  gtk_container_add(GTK_CONTAINER(frame), rows);
+  gtk_box_pack_start(GTK_BOX(groups), frame, FALSE, FALSE, 0);
+  dialog.picture = dialog.setup->savedPicture().path;
+  showPicture(dialog, dialog.setup->savedPicture().problem);
+}
+
 void buildDialog(Dialog& dialog) {
   dialog.window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
   GtkWindow* window = GTK_WINDOW(dialog.window);
@@ -165,10 +296,16 @@ void buildDialog(Dialog& dialog) {
   }
   gtk_container_add(GTK_CONTAINER(lettering), dots);
   gtk_box_pack_start(GTK_BOX(groups), lettering, FALSE, FALSE, 0);
+  buildPictureChoice(dialog, groups);
 
   GtkWidget* buttons = gtk_box_new(GTK_ORIENTATION_VERTICAL, 6);
   gtk_box_pack_start(GTK_BOX(columns), buttons, FALSE, FALSE, 0);
-  GtkWidget* ok = addPushButton(dialog, buttons, "OK", kIdOk);
+  GtkWidget* ok = gtk_button_new_with_label("OK");
+  // Connected first, so that the picture is saved before the shell hears of OK.
+  g_signal_connect(ok, "clicked", G_CALLBACK(onOkClicked), &dialog);
+  g_object_set_data(G_OBJECT(ok), kControlId, GINT_TO_POINTER(kIdOk));
+  g_signal_connect(ok, "clicked", G_CALLBACK(onButtonClicked), &dialog);
+  gtk_box_pack_start(GTK_BOX(buttons), ok, FALSE, FALSE, 0);
   addPushButton(dialog, buttons, "Cancel", kIdCancel);
   addPushButton(dialog, buttons, "About", kIdAbout);
   // Enter presses OK unless another push button has the focus.
@@ -193,6 +330,13 @@ bool GtkSetup::startToolkit() {
 WindowHandle GtkSetup::createOwnerWindow(MessageHandler& owner) {
   // Asked to end before anything is shown: the toolkit is not even started.
   if (endingSignalArrived()) return nullptr;
+  // The saved picture is checked before the toolkit starts its threads, as
+  // the decode forks.
+  saved = readSavedPicture(findSettingsDirectory());
+  if (saved.problem.empty() && !saved.path.empty()) {
+    std::vector<Pixel> picture;
+    saved.problem = pictureProblem(saved.path, picture);
+  }
   if (!startToolkit()) {
     printErrorLine("no display to show the setup on");
     return nullptr;
@@ -207,6 +351,7 @@ bool GtkSetup::runDialog(MessageHandler& handler) {
   if (dialog != nullptr) releaseDialog(dialog.get());
   dialog = std::make_unique<Dialog>();
   dialog->handle = PlatformWindow{&handler, releaseDialog, dialog.get()};
+  dialog->setup = this;
   buildDialog(*dialog);
   if (endingSignalDescriptor() >= 0)
     dialog->endingWatch = g_unix_fd_add(endingSignalDescriptor(), G_IO_IN, onEndingSignal, dialog.get());

@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "ports/linux/linux_platform.h"
+#include "ports/linux/saved_picture.h"
 
 class GtkSetup {
  public:
@@ -23,6 +24,9 @@ class GtkSetup {
   // is gone, so nothing could ever arrive.
   bool waitForEvents();
   void showMessageBox(WindowHandle owner, const char* text, const char* caption);
+  // The user's own picture as saved when the setup began, with why it
+  // cannot be used, if it cannot.
+  const SavedPicture& savedPicture() const { return saved; }
 
   struct Dialog;
 
@@ -31,5 +35,6 @@ class GtkSetup {
 
   bool toolkitReady = false;
   PlatformWindow ownerWindow = {};
+  SavedPicture saved;
   std::unique_ptr<Dialog> dialog;
 };

@@ -7,6 +7,7 @@
 #include "ports/linux/error_line.h"
 #include "ports/linux/gtk_setup.h"
 #include "ports/linux/linux_platform.h"
+#include "ports/linux/saved_picture.h"
 #include "ports/linux/user_picture/user_picture.h"
 #include "ports/settings_directory.h"
 
@@ -28,12 +29,19 @@ bool LinuxPlatform::saveSettingsFile(const SettingsFileBytes& bytes) {
 }
 
 // Read only when a saver run starts: the setup and the letters that end at
-// once never touch the file.
+// once never touch the file. --image wins over the picture the settings
+// dialog saved.
 const uint32_t* LinuxPlatform::userPictureForRun() {
-  if (imageFile.empty()) return nullptr;
+  std::string file = imageFile;
+  if (file.empty()) {
+    SavedPicture saved = readSavedPicture(findSettingsDirectory());
+    if (!saved.problem.empty()) printErrorLine("%s", saved.problem.c_str());
+    file = saved.path;
+  }
+  if (file.empty()) return nullptr;
   std::string reason;
   // A signal to end stops the decoding at once; the run then ends unseen.
-  if (loadUserPicture(imageFile.c_str(), userPicture, reason, endingSignalDescriptor())) return userPicture.data();
+  if (loadUserPicture(file.c_str(), userPicture, reason, endingSignalDescriptor())) return userPicture.data();
   // The run goes on with the built-in choice.
   if (!reason.empty()) printErrorLine("%s", reason.c_str());
   return nullptr;

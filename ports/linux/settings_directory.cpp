@@ -12,6 +12,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "ports/linux/safe_saving.h"
 #include "settings/settings.h"
 
 namespace {
@@ -79,18 +80,22 @@ std::string makeSettingsDirectory() {
   return directory;
 }
 
-bool saveSettingsFile(const std::string& directory, const SettingsFileBytes& bytes) {
-  char path[kSettingsPathSize];
-  if (directory.empty() || !buildSettingsPath(directory.c_str(), path)) return false;
+bool replaceFileSafely(const std::string& path, const uint8_t* bytes, size_t count) {
   // A name no other file has (O_EXCL), so a link or a file planted under a
   // fixed name is neither followed nor overwritten, and a save that broke
   // off earlier stands in no later one's way.
-  std::string temporary = std::string(path) + ".XXXXXX";
+  std::string temporary = path + ".XXXXXX";
   int descriptor = ::mkostemp(temporary.data(), O_CLOEXEC);
   if (descriptor < 0) return false;
-  bool written = writeAll(descriptor, bytes.byte, bytes.count);
+  bool written = writeAll(descriptor, bytes, count);
   written = ::close(descriptor) == 0 && written;
-  if (written && std::rename(temporary.c_str(), path) == 0) return true;
+  if (written && std::rename(temporary.c_str(), path.c_str()) == 0) return true;
   ::unlink(temporary.c_str());
   return false;
+}
+
+bool saveSettingsFile(const std::string& directory, const SettingsFileBytes& bytes) {
+  char path[kSettingsPathSize];
+  if (directory.empty() || !buildSettingsPath(directory.c_str(), path)) return false;
+  return replaceFileSafely(path, bytes.byte, bytes.count);
 }

@@ -19,6 +19,8 @@
 #                           $slowness 3 for a sanitizer build, else 1
 #   run_case NAME FUNCTION  runs one case, passes or fails it (a sanitizer
 #                           report from any program it ran fails it)
+#   find_program PROGRAM [PID..] a running process of PROGRAM, in $SAVER
+#   ended PID               the process is gone or a zombie
 #   end_programs PID...     each killed, with the process group it leads, and reaped
 #   alive, wait_exit TENTHS the program started last ($APP_PID) runs; its end
 #   wait_window NAME        its window of that name appeared (id in $WINDOW)
@@ -84,6 +86,30 @@ run_case() {
     fail "$1" "$(tail -5 "$work/reason" | tr '\n' ' ')"
   fi
 }
+
+# find_program PROGRAM [PID...]: the first running process (not a zombie)
+# whose program file is PROGRAM (links followed), among the PIDs or else
+# every process, in $SAVER; false when there is none.
+find_program() {
+  local program pid candidates
+  program=$(readlink -f "$1")
+  shift
+  candidates=("$@")
+  # shellcheck disable=SC2010  # process numbers only
+  [[ ${#candidates[@]} -gt 0 ]] || mapfile -t candidates < <(ls /proc | grep -E '^[0-9]+$')
+  SAVER=""
+  for pid in "${candidates[@]}"; do
+    [[ $(readlink "/proc/$pid/exe" 2>/dev/null) == "$program" ]] || continue
+    ended "$pid" && continue
+    # shellcheck disable=SC2034  # read by the scripts
+    SAVER=$pid
+    return 0
+  done
+  return 1
+}
+
+# ended PID: gone, or a zombie that its parent has not yet collected.
+ended() { [[ ! -e /proc/$1 || $(awk '{print $3}' "/proc/$1/stat" 2>/dev/null) == Z ]]; }
 
 # end_programs PID...: each program ended (SIGKILL) and reaped; one that
 # leads a process group of its own (setsid) takes the group along.

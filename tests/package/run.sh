@@ -2,11 +2,12 @@
 # Builds the Debian package of the Linux saver from a build tree and checks
 # it: the files at their places, lintian without errors, the files' own
 # checkers, the program unpacked into a scratch root, and the package
-# installed for real and run by the xscreensaver daemon, then removed again.
+# installed for real and run by the xscreensaver daemon and MATE's saver,
+# then removed again.
 # Usage: run.sh BUILD_DIR   (a configured build tree holding the kelvo binary)
 # Needs: cmake (cpack), dpkg-dev, lintian, libxml2-utils, desktop-file-utils,
 # mandoc, man-db; for the installed case root (or sudo without a password)
-# and what tests/e2e/linux/daemon.sh needs. Prints one line per case
+# and what tests/e2e/linux/daemon.sh and mate.sh need. Prints one line per case
 # (SKIPPED for one that cannot run here) and "N passed, M failed, K skipped"
 # at the end; exits non-zero when any case failed.
 set -u
@@ -19,7 +20,7 @@ if [ $# -ne 1 ] || [ ! -x "$1/kelvo" ] || [ ! -f "$1/CPackConfig.cmake" ]; then
 fi
 BUILD=$(cd "$1" && pwd)
 HERE=$(cd "$(dirname "$0")" && pwd)
-need_tools cpack dpkg-deb dpkg-shlibdeps lintian xmllint desktop-file-validate mandoc lexgrog
+need_tools cpack dpkg-deb dpkg-shlibdeps lintian xmllint desktop-file-validate mandoc lexgrog identify
 
 begin_testing package
 INSTALLED=false
@@ -55,6 +56,15 @@ files_at_their_places() {
     "-rwxr-xr-x ./usr/bin/kelvo-frames" \
     "-rw-r--r-- ./usr/share/xscreensaver/config/kelvo.xml" \
     "-rw-r--r-- ./usr/share/applications/screensavers/kelvo.desktop" \
+    "-rw-r--r-- ./usr/share/applications/kelvo-settings.desktop" \
+    "-rw-r--r-- ./usr/share/icons/hicolor/16x16/apps/kelvo.png" \
+    "-rw-r--r-- ./usr/share/icons/hicolor/22x22/apps/kelvo.png" \
+    "-rw-r--r-- ./usr/share/icons/hicolor/24x24/apps/kelvo.png" \
+    "-rw-r--r-- ./usr/share/icons/hicolor/32x32/apps/kelvo.png" \
+    "-rw-r--r-- ./usr/share/icons/hicolor/48x48/apps/kelvo.png" \
+    "-rw-r--r-- ./usr/share/icons/hicolor/64x64/apps/kelvo.png" \
+    "-rw-r--r-- ./usr/share/icons/hicolor/128x128/apps/kelvo.png" \
+    "-rw-r--r-- ./usr/share/icons/hicolor/256x256/apps/kelvo.png" \
     "-rw-r--r-- ./usr/share/man/man6/kelvo.6.gz" \
     "-rw-r--r-- ./usr/share/man/man1/kelvo-frames.1.gz" \
     "-rw-r--r-- ./usr/share/doc/kelvo/copyright" \
@@ -123,12 +133,25 @@ settings_tool_file_fits_the_program() {
     { echo "'--root --image FILE' is not taken"; return 1; }
 }
 
-desktop_entry_valid() {
-  local entry="$ROOT/usr/share/applications/screensavers/kelvo.desktop"
-  desktop-file-validate "$entry" | grep -v ': hint: ' || true
-  desktop-file-validate "$entry" > /dev/null || return 1
-  grep -qx 'Exec=kelvo --root' "$entry" && grep -qx 'Categories=Screensaver;' "$entry" ||
-    { echo "Exec or Categories wrong"; return 1; }
+# MATE's saver entry runs the program from its folder, which MATE's saver
+# takes savers from; the menu entry opens the settings dialog with the icon
+# that the package puts in every size's folder, each of its size.
+desktop_entries_valid() {
+  local screensaver="$ROOT/usr/share/applications/screensavers/kelvo.desktop"
+  local settings="$ROOT/usr/share/applications/kelvo-settings.desktop" entry icon size
+  for entry in "$screensaver" "$settings"; do
+    desktop-file-validate "$entry" | grep -v ': hint: ' || true
+    desktop-file-validate "$entry" > /dev/null || return 1
+  done
+  grep -qx 'Exec=kelvo --root' "$screensaver" && grep -qx 'Categories=Screensaver;' "$screensaver" ||
+    { echo "the saver entry's Exec or Categories are wrong"; return 1; }
+  grep -qx 'Name=Kelvo Settings' "$settings" && grep -qx 'Exec=kelvo -c' "$settings" &&
+    grep -qx 'Categories=Settings;DesktopSettings;' "$settings" && grep -qx 'Icon=kelvo' "$settings" ||
+    { echo "the menu entry's Name, Exec, Categories or Icon are wrong"; return 1; }
+  for icon in "$ROOT"/usr/share/icons/hicolor/*/apps/kelvo.png; do
+    size=$(basename "$(dirname "$(dirname "$icon")")")
+    [ "$(identify -format '%wx%h' "$icon")" = "$size" ] || { echo "$icon is $(identify -format '%wx%h' "$icon")"; return 1; }
+  done
 }
 
 # Both programs' manual pages: valid, indexed, and describing every option
@@ -149,16 +172,21 @@ manual_pages_valid() {
   done
 }
 
-# Installed for real and run by the daemon as a user sets it up, with
-# "kelvo --root" on its programs line, then removed.
-installed_package_runs_under_xscreensaver() {
+# Installed for real and run by the xscreensaver daemon as a user sets it
+# up, with "kelvo --root" on its programs line, and by MATE's saver from the
+# package's entry, then removed.
+installed_package_runs_under_the_daemons() {
   "${sudo[@]}" dpkg -i "$DEB" > "$work/install.log" 2>&1 || { INSTALLED=true; cat "$work/install.log"; return 1; }
   INSTALLED=true
   [ "$(dpkg-query -W -f='${Version}' kelvo)" = "$VERSION" ] || { echo "kelvo $VERSION is not what dpkg has"; return 1; }
   [ "$(command -v kelvo)" = /usr/bin/kelvo ] || { echo "kelvo on the path: $(command -v kelvo)"; return 1; }
   "$HERE/../e2e/linux/daemon.sh" --installed > "$work/daemon.log" 2>&1
   local status=$?
-  sed 's/^/  installed: /' "$work/daemon.log"
+  grep -v -E '^(PASS|FAIL|SKIPPED) ' "$work/daemon.log" | sed 's/^/  installed, xscreensaver: /' 
+  # MATE's saver too, from the package's entry (it says itself when it
+  # cannot start here).
+  "$HERE/../e2e/linux/mate.sh" --installed > "$work/mate.log" 2>&1 || status=1
+  grep -v -E '^(PASS|FAIL|SKIPPED) |dbus-daemon|SpiRegistry' "$work/mate.log" | sed 's/^/  installed, MATE: /' 
   remove_package || return 1
   [ $status = 0 ] || return 1
   ! dpkg-query -W -f='${Status}\n' kelvo 2> /dev/null | grep -q 'installed' ||
@@ -186,13 +214,16 @@ if [ -f "$DEB" ]; then
   sed 's/^/  lintian: /' "$work/lintian.log"
   run_case unpacked_program_runs unpacked_program_runs
   run_case settings_tool_file_fits_the_program settings_tool_file_fits_the_program
-  run_case desktop_entry_valid desktop_entry_valid
+  run_case desktop_entries_valid desktop_entries_valid
   run_case manual_pages_valid manual_pages_valid
   blocker=$(installed_case_blocker)
   if [ -z "$blocker" ]; then
-    run_case installed_package_runs_under_xscreensaver installed_package_runs_under_xscreensaver
+    run_case installed_package_runs_under_the_daemons installed_package_runs_under_the_daemons
+    # What each daemon's cases said, also when they passed or were skipped.
+    grep -sE '^(PASS|FAIL|SKIPPED) ' "$work/daemon.log" | sed 's/^/  xscreensaver: /'
+    grep -sE '^(PASS|FAIL|SKIPPED) ' "$work/mate.log" | sed 's/^/  MATE: /'
   else
-    skip installed_package_runs_under_xscreensaver "$blocker"
+    skip installed_package_runs_under_the_daemons "$blocker"
   fi
 fi
 

@@ -57,7 +57,7 @@ every_list_resolves() {
   local kind
   for kind in run test screenshots release web; do
     # shellcheck disable=SC2046
-    apt-get install --simulate --no-install-recommends $("$INSTALL" --list "$kind") xscreensaver \
+    apt-get install --simulate --no-install-recommends $("$INSTALL" --list "$kind") xscreensaver mate-screensaver dbus-x11 \
       >"$work/simulate.log" 2>&1 || { echo "$kind:"; grep -E '^E:' "$work/simulate.log"; return 1; }
   done
 }

@@ -36,19 +36,20 @@ std::string refusalOfFile(int descriptor) {
 struct ImageKind {
   const char* loader;  // GdkPixbuf's name for it
   const char* name;
+  const char* mediaType;
   std::string_view magic, secondMagic;  // at the start; "?" matches any byte
   size_t secondOffset;
 };
 
 constexpr ImageKind kImageKinds[] = {
-    {"png", "PNG", "\x89PNG\r\n\x1a\n", {}, 0},
-    {"jpeg", "JPEG", "\xFF\xD8\xFF", {}, 0},
-    {"gif", "GIF", "GIF87a", {}, 0},
-    {"gif", "GIF", "GIF89a", {}, 0},
-    {"bmp", "BMP", "BM", {}, 0},
-    {"webp", "WebP", "RIFF", "WEBP", 8},
-    {"tiff", "TIFF", std::string_view("II*\0", 4), {}, 0},
-    {"tiff", "TIFF", std::string_view("MM\0*", 4), {}, 0},
+    {"png", "PNG", "image/png", "\x89PNG\r\n\x1a\n", {}, 0},
+    {"jpeg", "JPEG", "image/jpeg", "\xFF\xD8\xFF", {}, 0},
+    {"gif", "GIF", "image/gif", "GIF87a", {}, 0},
+    {"gif", "GIF", "image/gif", "GIF89a", {}, 0},
+    {"bmp", "BMP", "image/bmp", "BM", {}, 0},
+    {"webp", "WebP", "image/webp", "RIFF", "WEBP", 8},
+    {"tiff", "TIFF", "image/tiff", std::string_view("II*\0", 4), {}, 0},
+    {"tiff", "TIFF", "image/tiff", std::string_view("MM\0*", 4), {}, 0},
 };
 constexpr const char* kImageKindNames = "PNG, JPEG, GIF, BMP, WebP or TIFF";
 
@@ -374,6 +375,13 @@ std::string coverFrame(GdkPixbuf* decoded, std::vector<Pixel>& picture) {
 }
 
 }  // namespace
+
+std::vector<std::string> userPictureMediaTypes() {
+  std::vector<std::string> types;
+  for (const ImageKind& kind : kImageKinds)
+    if (types.empty() || types.back() != kind.mediaType) types.push_back(kind.mediaType);
+  return types;
+}
 
 std::string decodeUserPicture(int descriptor, std::vector<Pixel>& picture, void (*lockDown)()) {
   picture.clear();

@@ -51,6 +51,10 @@ constexpr int64_t kUserPictureAddressSpace = int64_t{1} << 30;
 // wait. The run goes on with the built-in pictures.
 bool loadUserPicture(const char* path, std::vector<Pixel>& picture, std::string& reason, int cancel = -1);
 
+// The media types of the kinds above, each once, for a file chooser's
+// filter; whatever a file's name or type, its first bytes decide.
+std::vector<std::string> userPictureMediaTypes();
+
 // The decoding itself, done in the child: the regular file open at
 // descriptor, read from its start, into the picture described above.
 // lockDown is called once the decoder for the file's kind is loaded and

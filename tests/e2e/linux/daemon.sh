@@ -80,22 +80,6 @@ ulimit -c unlimited
 DAEMON_PID=$!
 
 
-# The running program's process, in $SAVER.
-find_saver() {
-  local pid
-  SAVER=""
-  for pid in $(ls /proc | grep -E '^[0-9]+$'); do
-    [ "$(readlink "/proc/$pid/exe" 2> /dev/null)" = "$PROGRAM" ] || continue
-    [ "$(awk '{print $3}' "/proc/$pid/stat" 2> /dev/null)" != Z ] || continue
-    SAVER=$pid
-    return 0
-  done
-  return 1
-}
-
-# Ended: gone, or a zombie that its parent has not yet collected.
-ended() { [ ! -e "/proc/$1" ] || [ "$(awk '{print $3}' "/proc/$1/stat" 2> /dev/null)" = Z ]; }
-
 daemon_runs_kelvo_in_its_window() {
   local answer=""
   for _ in $(seq 50); do
@@ -104,7 +88,7 @@ daemon_runs_kelvo_in_its_window() {
   done
   echo "$answer" | grep -q blanking || { echo "the daemon did not blank: $answer"; return 1; }
   for _ in $(seq 100); do
-    find_saver && break
+    find_program "$PROGRAM" && break
     sleep 0.1
   done
   [ -n "$SAVER" ] || { echo "no kelvo started; daemon: $(tail -5 "$work/daemon.log")"; return 1; }

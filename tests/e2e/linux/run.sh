@@ -1,14 +1,14 @@
 #!/bin/bash
 # End-to-end tests of the Linux saver and its setup dialog on a private Xvfb.
 # Usage: run.sh BUILD_DIR   (BUILD_DIR holds the kelvo binary)
-# Needs: xvfb, xdotool, imagemagick, x11-utils. Prints one line per case and
+# Needs: xvfb, xdotool, imagemagick, x11-utils, x11-xserver-utils. Prints one line per case and
 # "N passed, M failed, K skipped" at the end; exits non-zero when any case failed.
 set -u
 # shellcheck source=tests/lib/testing.sh
 source "$(dirname "$(realpath "$0")")/../../lib/testing.sh"
 
 saver_in_build "${1:-}"
-need_tools Xvfb xdotool import convert compare xdpyinfo
+need_tools Xvfb xdotool xmodmap import convert compare xdpyinfo
 
 begin_testing e2e
 APP_PID=""
@@ -450,6 +450,8 @@ CHECKERS="110 44"
 CYCLE="336 44"
 OK_BUTTON="494 26"
 CANCEL_BUTTON="494 66"
+OWN_PICTURE="93 193"
+CLEAR_PICTURE="210 193"
 
 start_setup() {
   SETTINGS=$1
@@ -517,6 +519,129 @@ setup_unwritable_tells_user() {
   setup_ends
 }
 
+# ---- your own picture, chosen in the setup dialog ----
+
+# A picture no built-in one resembles: red on the left, blue on the right.
+make_halves_picture() { convert -size 320x480 xc:red -size 320x480 xc:blue +append "$1"; }
+
+# halves_shown IMAGE X Y W H: within the picture's area on a screenshot (or
+# a frame), the left third is red above all and the right third blue above
+# all, whatever the ripples and the light do to them.
+halves_shown() {
+  local image=$1 x=$2 y=$3 w=$4 h=$5 third left right
+  third=$((w / 3))
+  left=$(convert "$image" -crop "${third}x$h+$x+$y" +repage -format '%[fx:mean.r > 2 * mean.b && mean.r > 2 * mean.g]' info:)
+  right=$(convert "$image" -crop "${third}x$h+$((x + w - third))+$y" +repage \
+    -format '%[fx:mean.b > 2 * mean.r && mean.b > 2 * mean.g]' info:)
+  [ "$left$right" = 11 ] || { echo "$image: left red $left, right blue $right"; return 1; }
+}
+
+# choose_picture PATH: through the dialog's button and the file chooser,
+# the path typed after Ctrl+L, as a user may. The letters beyond ASCII that
+# the tests' paths hold get keys of their own first: xdotool otherwise
+# lends a key to each for a moment, and a loaded machine may read the key
+# after it is given back.
+choose_picture() {
+  local dialog=$WINDOW keycodes
+  mapfile -t keycodes < <(DISPLAY=$APP_DISPLAY xmodmap -pke | awk 'NF == 3 { print $2 }' | head -2)
+  DISPLAY=$APP_DISPLAY xmodmap -e "keycode ${keycodes[0]} = eacute" -e "keycode ${keycodes[1]} = agrave"
+  click "$OWN_PICTURE"
+  wait_window "Your Own Picture" || { echo "no file chooser"; return 1; }
+  sleep 0.5
+  xdo key --window "$WINDOW" ctrl+l
+  sleep 0.3
+  xdo type --delay 20 "$1"
+  sleep 0.3
+  xdo key Return
+  local closed=false
+  for _ in $(seq $((100 * slowness))); do
+    xdo search --name '^Your Own Picture$' > /dev/null 2>&1 || { closed=true; break; }
+    sleep 0.1
+  done
+  WINDOW=$dialog
+  [ "$closed" = true ] || { echo "the file chooser did not take '$1'"; return 1; }
+  sleep 0.5
+}
+
+# The picture chosen in the dialog is saved beside kelvo.ini as its exact
+# path (spaces and letters beyond ASCII in it), kelvo.ini keeps its bytes,
+# and a following --root run shows it as kelvo-frames does; --image wins.
+setup_picture_shows_in_every_run() {
+  local folder="$work/Mes images ét à" picture green
+  mkdir -p "$folder"
+  picture="$folder/été à Brno.png"
+  make_halves_picture "$picture"
+  start_setup "$(make_settings 1 1)" || return 1
+  choose_picture "$picture" || return 1
+  click "$OK_BUTTON"
+  setup_ends || return 1
+  [ "$(cat "$SETTINGS/image")" = "$picture" ] || { echo "image holds '$(cat "$SETTINGS/image")'"; return 1; }
+  [ "$(settings_bytes "$SETTINGS")" = "1 1" ] || { echo "kelvo.ini holds '$(settings_bytes "$SETTINGS")'"; return 1; }
+
+  "$(dirname "$KELVO")/kelvo-frames" --settings-dir "$SETTINGS" --image "$picture" --frames 300 --png "$work/frame.png" ||
+    { echo "kelvo-frames failed"; return 1; }
+  halves_shown "$work/frame.png" 8 8 496 368 || return 1
+  start_app "$SETTINGS" --root
+  sleep $((2 * slowness))
+  alive || { echo "--root ended: $(cat "$work/err")"; return 1; }
+  screenshot "$work/root.png"
+  end_programs "$APP_PID"
+  APP_PID=""
+  halves_shown "$work/root.png" 16 16 992 736 || return 1
+  [ ! -s "$work/err" ] || { echo "stderr: $(cat "$work/err")"; return 1; }
+
+  green="$work/green.png"
+  convert -size 640x480 xc:lime "$green"
+  start_app "$SETTINGS" --root --image "$green"
+  sleep $((2 * slowness))
+  screenshot "$work/root-green.png"
+  end_programs "$APP_PID"
+  APP_PID=""
+  [ "$(convert "$work/root-green.png" -crop 600x400+212+184 +repage \
+    -format '%[fx:mean.g > 2 * mean.r && mean.g > 2 * mean.b]' info:)" = 1 ] || { echo "--image did not win"; return 1; }
+}
+
+# Cancel keeps the saved picture though another was chosen; Clear and OK
+# remove it.
+setup_cancel_keeps_the_picture_clear_removes_it() {
+  local settings first="$work/first.png" second="$work/second.png"
+  make_halves_picture "$first"
+  convert -size 640x480 xc:lime "$second"
+  settings=$(make_settings 1 0)
+  printf '%s' "$first" > "$settings/image"
+  start_setup "$settings" || return 1
+  choose_picture "$second" || return 1
+  click "$CANCEL_BUTTON"
+  setup_ends || return 1
+  [ "$(cat "$settings/image")" = "$first" ] || { echo "after Cancel image holds '$(cat "$settings/image")'"; return 1; }
+  start_setup "$settings" || return 1
+  click "$CLEAR_PICTURE"
+  click "$OK_BUTTON"
+  setup_ends || return 1
+  [ ! -e "$settings/image" ] || { echo "after Clear and OK image holds '$(cat "$settings/image")'"; return 1; }
+  [ "$(settings_bytes "$settings")" = "1 0" ] || { echo "kelvo.ini holds '$(settings_bytes "$settings")'"; return 1; }
+}
+
+# A saved picture that has gone: the run shows the chosen standard picture
+# and says why in one line naming the file; the dialog still opens.
+saved_picture_missing() {
+  local settings
+  settings=$(make_settings 1 1)
+  printf '%s' "$work/gone away.png" > "$settings/image"
+  start_app "$settings" /s
+  wait_window "k.e.l.v.o" || { echo "no saver window; stderr: $(cat "$work/err")"; return 1; }
+  sleep 1
+  shows_the_checkerboard || return 1
+  [ "$(wc -l < "$work/err")" = 1 ] && grep -q 'gone away.png' "$work/err" || { echo "stderr: $(cat "$work/err")"; return 1; }
+  xdo key Escape
+  wait_exit 50 && [ "$EXIT" = 27 ] || { echo "Escape gave exit $EXIT"; return 1; }
+  start_setup "$settings" || return 1
+  screenshot "$work/setup-problem.png"
+  [ -z "${KELVO_SETUP_SHOT:-}" ] || cp "$work/setup-problem.png" "$KELVO_SETUP_SHOT"
+  click "$CANCEL_BUTTON"
+  setup_ends
+}
+
 run_case saver_shows_frames saver_shows_frames
 run_case saver_letterboxes_wide_screen saver_letterboxes_wide_screen
 run_case saver_covers_every_screen saver_covers_every_screen
@@ -546,5 +671,8 @@ run_case picture_option_wins_over_the_file_for_one_run picture_option_wins_over_
 run_case image_option_shows_the_users_picture image_option_shows_the_users_picture
 run_case options_answer_without_a_display options_answer_without_a_display
 run_case setup_saves_into_the_new_folder setup_saves_into_the_new_folder
+run_case setup_picture_shows_in_every_run setup_picture_shows_in_every_run
+run_case setup_cancel_keeps_the_picture_clear_removes_it setup_cancel_keeps_the_picture_clear_removes_it
+run_case saved_picture_missing saved_picture_missing
 
 closing_line
