@@ -401,7 +401,7 @@ WindowHandle SdlDisplay::open(MessageHandler& saverWindow, const char* title, in
 
   SDL_DisplayMode mode;
   if (sdl.SDL_GetDesktopDisplayMode(0, &mode) != 0) return failOpen("cannot read the display mode");
-  device.pacing = startPacing(mode.refresh_rate, clockNow());
+  device.pacing = startPacing(StepPace::aboutSixtyASecond, mode.refresh_rate, clockNow());
 
   if (!arrangeWindows(device)) return failOpen("cannot open the saver window");
 
