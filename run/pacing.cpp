@@ -14,14 +14,20 @@ int refreshesPerStep(double refreshRate) {
   return std::max(1, static_cast<int>(std::lround(refreshRate / 60)));
 }
 
-FramePacing startPacing(int refreshRate, Nanoseconds now) {
-  // As if the wait before a frame had ended a refresh ago: the first frame
+FramePacing startPacing(StepPace pace, int refreshRate, Nanoseconds now) {
+  FramePacing pacing{pace, 0, 1, 0, now, now};
+  changeRefreshRate(pacing, refreshRate);
+  // As if the wait before a frame had ended a step ago: the first frame
   // goes at once.
-  Nanoseconds period = refreshPeriod(refreshRate);
-  return {period, now, now - period};
+  pacing.waitEnded = now - pacing.step;
+  return pacing;
 }
 
-void changeRefreshRate(FramePacing& pacing, int refreshRate) { pacing.period = refreshPeriod(refreshRate); }
+void changeRefreshRate(FramePacing& pacing, int refreshRate) {
+  pacing.refresh = refreshPeriod(refreshRate);
+  pacing.refreshesPerStep = pacing.pace == StepPace::aboutSixtyASecond ? refreshesPerStep(refreshRate) : 1;
+  pacing.step = pacing.refresh * pacing.refreshesPerStep;
+}
 
 Nanoseconds nextFrameDue(Nanoseconds due, Nanoseconds period, Nanoseconds now) {
   due += period;
@@ -32,20 +38,25 @@ void waitEnded(FramePacing& pacing, Nanoseconds now) { pacing.waitEnded = now; }
 
 void framePresented(FramePacing& pacing, Nanoseconds presentStart, Nanoseconds presentEnd,
                     bool presentationCanWaitForRefresh) {
-  if (presentationCanWaitForRefresh && presentEnd - presentStart > pacing.period / 3) {
+  if (presentationCanWaitForRefresh && presentEnd - presentStart > pacing.refresh / 3) {
     constexpr Nanoseconds kMargin = 2 * kMillisecond;
-    pacing.due = std::max(presentEnd + pacing.period / 2, pacing.waitEnded + pacing.period - kMargin);
+    pacing.due = std::max(presentEnd + pacing.step - pacing.refresh / 2, pacing.waitEnded + pacing.step - kMargin);
   } else {
-    pacing.due = nextFrameDue(pacing.due, pacing.period, presentEnd);
+    pacing.due = nextFrameDue(pacing.due, pacing.step, presentEnd);
   }
 }
 
+int verticalBlanksToWait(const FramePacing& pacing, Nanoseconds now) {
+  Nanoseconds passed = std::max<Nanoseconds>(now - pacing.waitEnded, 0);
+  return static_cast<int>(std::max<Nanoseconds>(pacing.refreshesPerStep - passed / pacing.refresh, 1));
+}
+
 Nanoseconds sleepAfterVerticalBlank(FramePacing& pacing, Nanoseconds now) {
-  if (now - pacing.waitEnded >= pacing.period * 9 / 10) {
+  if (now - pacing.waitEnded >= pacing.step * 9 / 10) {
     pacing.due = now;
     return 0;
   }
-  pacing.due = nextFrameDue(pacing.due, pacing.period, now);
+  pacing.due = nextFrameDue(pacing.due, pacing.step, now);
   return std::max<Nanoseconds>(pacing.due - now, 0);
 }
 

@@ -61,9 +61,12 @@ class DisplayDevice {
   // bitsPerPixel, whose messages go to saverWindow; null when any step fails.
   virtual WindowHandle open(MessageHandler& saverWindow, const char* title, int width, int height,
                             int bitsPerPixel) = 0;
-  // Blocks until the next refresh begins, so that the loop shows one frame
-  // per refresh at most and never spins, whether or not the display's own
-  // wait holds. The result is the platform's, which the run ignores.
+  // Blocks until the refresh that the next step's frame is for begins (the
+  // next one, or with a scaled frame on a fast display the k-th, see
+  // run/pacing.h), so that the loop shows one frame per refresh at most,
+  // computes nothing for the refreshes between and never spins, whether or
+  // not the display's own wait holds. The result is the platform's, which
+  // the run ignores.
   virtual int32_t waitForVerticalBlank() = 0;
   // Puts the 512 x 384 frame on the screen, pixel (x, y) at (x, y).
   virtual void present(const FrameBuffer& frame) = 0;

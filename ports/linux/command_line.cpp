@@ -3,9 +3,9 @@
 #include <string_view>
 
 const char kHelpText[] =
-    "Usage: kelvo [LETTER] [--picture NAME] [--image FILE]\n"
-    "       kelvo --root [--window-id ID] [--picture NAME] [--image FILE]\n"
-    "       kelvo --window-id ID [--picture NAME] [--image FILE]\n"
+    "Usage: kelvo [LETTER] [--picture NAME] [--image FILE] [--fps]\n"
+    "       kelvo --root [--window-id ID] [--picture NAME] [--image FILE] [--fps]\n"
+    "       kelvo --window-id ID [--picture NAME] [--image FILE] [--fps]\n"
     "Liquid ripples over a picture, lit by a wandering light.\n"
     "\n"
     "  /s, -s or none  the saver, full screen, until a key or the mouse (default)\n"
@@ -16,6 +16,8 @@ const char kHelpText[] =
     "  --picture NAME  kelvo, checkers, logo or cycle (default: kelvo.ini's choice)\n"
     "  --image FILE    your own picture (PNG, JPEG, GIF, BMP, WebP or TIFF) in place\n"
     "                  of the chosen one, or of the cycle's first (default: none)\n"
+    "  --fps           once a second on standard error: steps and presentations\n"
+    "                  a second, processor time per step (default: off)\n"
     "  --help          print this help and end\n"
     "  --version       print the version and end\n"
     "\n"
@@ -24,7 +26,7 @@ const char kHelpText[] =
 
 namespace {
 
-enum class Option : uint8_t { root, windowId, picture, image, help, version };
+enum class Option : uint8_t { root, windowId, picture, image, fps, help, version };
 
 struct LongOption {
   std::string_view name;
@@ -33,8 +35,9 @@ struct LongOption {
 };
 
 constexpr LongOption kLongOptions[] = {
-    {"root", Option::root, false},  {"window-id", Option::windowId, true}, {"picture", Option::picture, true},
-    {"image", Option::image, true}, {"help", Option::help, false},         {"version", Option::version, false},
+    {"root", Option::root, false},       {"window-id", Option::windowId, true}, {"picture", Option::picture, true},
+    {"image", Option::image, true},      {"fps", Option::fps, false},           {"help", Option::help, false},
+    {"version", Option::version, false},
 };
 
 struct PictureName {
@@ -173,6 +176,7 @@ CommandLine parseCommandLine(int argc, const char* const* argv, const char* xscr
       // An empty file name, as a settings tool may pass for a field left
       // empty, names no picture.
       case Option::image: result.image = value; break;
+      case Option::fps: result.showFrameRate = true; break;
       case Option::help: help = true; break;
       case Option::version: version = true; break;
     }

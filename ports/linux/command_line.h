@@ -2,8 +2,9 @@
 // option is the Windows command letter's argument (/s, -c, /p 1234, ...),
 // read as on Windows. The long options are those of a saver that
 // xscreensaver or MATE's saver runs: --root, --window-id ID, --picture NAME,
-// --help and --version, each also with one dash (-root) and, where it takes
-// a value, as --name=value. Parsing prints nothing and changes no state.
+// --image FILE, --fps, --help and --version, each also with one dash
+// (-root) and, where it takes a value, as --name=value. Parsing prints
+// nothing and changes no state.
 #pragma once
 
 #include <cstdint>
@@ -33,6 +34,7 @@ struct CommandLine {
   BackgroundChoice background;  // fromSettingsFile unless --picture named one
   std::string image;            // --image's file, empty for none
   std::string error;            // badUsage: the line for standard error
+  bool showFrameRate = false;   // --fps: the saver reports its steps a second on standard error
 };
 
 // xscreensaverWindow is the value of XSCREENSAVER_WINDOW, or null.

@@ -8,6 +8,7 @@
 #include "ports/linux/command_line.h"
 #include "ports/linux/ending_signals.h"
 #include "ports/linux/error_line.h"
+#include "ports/linux/frame_rate_display.h"
 #include "ports/linux/linux_platform.h"
 #include "ports/linux/sdl_display.h"
 #include "ports/linux/xlib_display.h"
@@ -31,8 +32,13 @@ int main(int argc, char** argv) {
   if (commandLine.action == ProgramAction::hostedSaver) {
     // The same saver run, drawn into a window that another program owns.
     XlibDisplay display(platform.messages(), commandLine.window);
-    return display.exitStatus(runSaver(platform, display));
+    FrameRateDisplay counted(display);
+    DisplayDevice& shown = commandLine.showFrameRate ? static_cast<DisplayDevice&>(counted) : display;
+    return display.exitStatus(runSaver(platform, shown));
   }
   SdlDisplay display(platform.messages());
-  return runProgram(platform, display, commandLine.windowsCommandLine.c_str());
+  // --fps counts the frames on their way to the display.
+  FrameRateDisplay counted(display);
+  DisplayDevice& shown = commandLine.showFrameRate ? static_cast<DisplayDevice&>(counted) : display;
+  return runProgram(platform, shown, commandLine.windowsCommandLine.c_str());
 }

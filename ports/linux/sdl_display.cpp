@@ -248,7 +248,11 @@ void presentOn(ScreenWindow& screen, const FrameBuffer& frame) {
   const Letterbox& box = screen.outputBox;
   scaleFrame(screen.scaler, frame, static_cast<uint8_t*>(surface->pixels) + box.y * surface->pitch + box.x * 4,
              surface->pitch);
-  SDL_Rect rect{box.x, box.y, box.width, box.height};
+  // Whole rows of the surface, bars included: the X server copies shared
+  // memory of whole rows with a plain copy, but a part of each row through
+  // a general blit, which cost it more than the copy with the bars (at
+  // 1920 x 1080 on Xvfb 5.8 % of a core against 3.8 %).
+  SDL_Rect rect{0, box.y, surface->w, box.height};
   sdl.SDL_UpdateWindowSurfaceRects(screen.window, &rect, 1);
 }
 
@@ -401,7 +405,7 @@ WindowHandle SdlDisplay::open(MessageHandler& saverWindow, const char* title, in
 
   SDL_DisplayMode mode;
   if (sdl.SDL_GetDesktopDisplayMode(0, &mode) != 0) return failOpen("cannot read the display mode");
-  device.pacing = startPacing(mode.refresh_rate, clockNow());
+  device.pacing = startPacing(StepPace::aboutSixtyASecond, mode.refresh_rate, clockNow());
 
   if (!arrangeWindows(device)) return failOpen("cannot open the saver window");
 

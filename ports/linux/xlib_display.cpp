@@ -354,7 +354,7 @@ WindowHandle XlibDisplay::open(MessageHandler& saverWindow, const char*, int, in
       XShmQueryExtension(device.display) && ImageByteOrder(device.display) == kHostByteOrder;
   if (!device.sharedMemory) device.sharedMemoryOpcode = -1;
   takeWindowSize(device);
-  device.pacing = startPacing(measureRefreshRate(device), clockNow());
+  device.pacing = startPacing(StepPace::aboutSixtyASecond, measureRefreshRate(device), clockNow());
   XFlush(device.display);
   return &device.saverWindow;
 }

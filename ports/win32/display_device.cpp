@@ -105,8 +105,8 @@ bool Win32SaverWindow::mouseMoveCounts(HWND ofWindow, LPARAM lParam) {
   return moveIsTheUsers(pointerStart, at.x, at.y);
 }
 
-void RefreshPacing::start(int refreshRate) {
-  pacing = startPacing(refreshRate, clockNow());
+void RefreshPacing::start(StepPace pace, int refreshRate) {
+  pacing = startPacing(pace, refreshRate, clockNow());
   timerPeriodSet = timeBeginPeriod(1) == TIMERR_NOERROR;
 }
 
@@ -114,7 +114,9 @@ int32_t RefreshPacing::wait(IDirectDraw* directDraw) {
   // Without a DirectDraw object (windowed, where none could be had) the
   // sleep below alone paces the loop.
   HRESULT result = DDERR_UNSUPPORTED;
-  if (directDraw != nullptr) result = directDraw->WaitForVerticalBlank(DDWAITVB_BLOCKBEGIN, nullptr);
+  if (directDraw != nullptr)
+    for (int blanks = verticalBlanksToWait(pacing, clockNow()); blanks > 0; --blanks)
+      result = directDraw->WaitForVerticalBlank(DDWAITVB_BLOCKBEGIN, nullptr);
   Nanoseconds sleep = sleepAfterVerticalBlank(pacing, clockNow());
   if (sleep > 0) Sleep(millisecondsToSleep(sleep));
   waitEnded(pacing, clockNow());
@@ -165,7 +167,8 @@ WindowHandle ExclusiveDisplay::open(MessageHandler& handler, const char* title, 
   DWORD monitorFrequency = 0;
   int refreshRate =
       directDraw->GetMonitorFrequency(&monitorFrequency) == DD_OK ? static_cast<int>(monitorFrequency) : 0;
-  pacing.start(refreshRate);
+  // The pictures were made for this mode's refresh: one step each.
+  pacing.start(StepPace::everyRefresh, refreshRate);
   return window;
 }
 
@@ -244,7 +247,8 @@ WindowHandle GdiDisplay::open(MessageHandler& handler, const char* title, int wi
   saverWindow.showWindowed(this);
   coverEveryMonitor();
   placePointerOnTheFrame();
-  pacing.start(desktopRefreshRate());
+  // The desktop may refresh at 144 Hz or more; the ripples keep their pace.
+  pacing.start(StepPace::aboutSixtyASecond, desktopRefreshRate());
   return window;
 }
 

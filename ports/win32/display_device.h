@@ -56,12 +56,13 @@ class Win32SaverWindow {
   PointerStart pointerStart = {};
 };
 
-// The wait for the vertical blank: DirectDraw's where there is an object to
-// ask, then a sleep where that returned at once (Wine, some drivers), with
-// the system's timer at 1 ms for the run.
+// The wait for the refresh that the next step's frame is for: DirectDraw's
+// waits for the vertical blank where there is an object to ask, then a
+// sleep where they returned at once (Wine, some drivers), with the system's
+// timer at 1 ms for the run.
 class RefreshPacing {
  public:
-  void start(int refreshRate);
+  void start(StepPace pace, int refreshRate);
   int32_t wait(IDirectDraw* directDraw);
   void changeRate(int refreshRate) { changeRefreshRate(pacing, refreshRate); }
   void stop();

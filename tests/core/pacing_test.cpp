@@ -1,14 +1,17 @@
 // The frame loop's pacing on a fake clock: displays whose wait for the
-// refresh holds or returns at once, systems that sleep exactly or in coarse
-// ticks, stalls and changes of the refresh rate. Each case runs a loop of
-// the shape of a port for twelve simulated seconds and looks at the frames
-// of the last ten (after a change of rate has passed, or from the end of a
-// stall on).
+// refresh holds or returns at once, at rates from 50 to 360 Hz, systems that
+// sleep exactly or in coarse ticks, stalls and changes of the refresh rate.
+// Each case runs a loop of the shape of a port for twelve simulated seconds
+// and looks at the frames of the last ten (after a change of rate has
+// passed, or from the end of a stall on). Where the frame is scaled, steps
+// come about 60 times a second at any rate; in Windows' exclusive mode one
+// per refresh.
 #include "run/pacing.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <limits>
 #include <ostream>
 #include <string>
@@ -24,9 +27,10 @@ constexpr Nanoseconds kTick = 15625000;      // Windows' default timer tick, 1/6
 // The display refreshes at multiples of its period, from clock 0, and from
 // a change of rate on at multiples of the new one.
 struct Display {
-  int rate;              // as reported
-  int rateAfterChange;   // 0: no change
-  Nanoseconds fasterBy;  // the true period is this much shorter than reported
+  int rate;                  // as reported
+  int rateAfterChange;       // 0: no change
+  Nanoseconds fasterBy;      // the true period is this much shorter than reported
+  bool rateUnknown = false;  // the port reads 0 for the rate
   Nanoseconds refreshAfter(Nanoseconds now) const {
     Nanoseconds start = 0, period = kSecond / rate - fasterBy;
     if (rateAfterChange != 0 && now >= kEvent) start = kEvent, period = kSecond / rateAfterChange - fasterBy;
@@ -101,10 +105,10 @@ void expectShown(const Case& c, const Shown& shown) {
 // A frame loop on the fake clock: its pacing, what it has shown, and the
 // steps that every port's loop shares.
 struct Loop {
-  explicit Loop(const Case& c) : c(c) {}
+  Loop(const Case& c, StepPace pace) : c(c), pacing(startPacing(pace, c.display.rateUnknown ? 0 : c.display.rate, 0)) {}
   const Case& c;
   Nanoseconds clock = 0;
-  FramePacing pacing = startPacing(c.display.rate, 0);
+  FramePacing pacing;
   Shown shown;
   bool eventPassed = false;
 
@@ -124,10 +128,11 @@ struct Loop {
   }
 };
 
-// The loop of the Linux port: the wait sleeps until the frame is due, and
-// the presentation waits for the refresh where vsync holds.
+// The loop of the Linux port, which scales its frame: the wait sleeps until
+// the frame is due, and the presentation waits for the refresh where vsync
+// holds.
 Shown runPresentationPacedLoop(const Case& c) {
-  Loop loop(c);
+  Loop loop(c, StepPace::aboutSixtyASecond);
   while (loop.clock < kRun) {
     loop.compute();
     if (loop.pacing.due > loop.clock) loop.sleepUntil(loop.pacing.due);
@@ -140,13 +145,14 @@ Shown runPresentationPacedLoop(const Case& c) {
   return loop.shown;
 }
 
-// The loop of the Win32 port: DirectDraw's wait for the vertical blank,
+// The loop of the Win32 port: DirectDraw's waits for the vertical blank,
 // then whatever sleep the pacing asks for, in whole milliseconds.
-Shown runVerticalBlankLoop(const Case& c) {
-  Loop loop(c);
+Shown runVerticalBlankLoop(const Case& c, StepPace pace) {
+  Loop loop(c, pace);
   while (loop.clock < kRun) {
     loop.compute();
-    if (c.waitHolds) loop.clock = c.display.refreshAfter(loop.clock);
+    for (int blanks = verticalBlanksToWait(loop.pacing, loop.clock); blanks > 0; --blanks)
+      if (c.waitHolds) loop.clock = c.display.refreshAfter(loop.clock);
     Nanoseconds sleep = sleepAfterVerticalBlank(loop.pacing, loop.clock);
     if (sleep > 0) loop.sleepUntil(loop.clock + millisecondsToSleep(sleep) * kMillisecond);
     waitEnded(loop.pacing, loop.clock);
@@ -190,14 +196,18 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"LongStallVsyncHolds", {60, 0, 0}, true, kExact, ms(1), 500 * kMillisecond, 59, 61, ms(16), ms(17.5)},
         // The display changes its rate and the port tells the pacing.
         Case{"RateChange60To75", {60, 75, 0}, false, kExact, ms(1), 0, 74, 76, ms(13), ms(14)},
-        Case{"RateChange60To144VsyncHolds", {60, 144, 0}, true, kExact, ms(1), 0, 143, 145, ms(6.5), ms(7.5)},
+        // At 144 Hz a step stays for two refreshes: 72 steps a second.
+        Case{"RateChange60To144VsyncHolds", {60, 144, 0}, true, kExact, ms(1), 0, 71, 73, ms(13.5), ms(14.5)},
+        Case{"RateChange60To144", {60, 144, 0}, false, kExact, ms(1), 0, 71, 73, ms(13.5), ms(14.5)},
+        Case{"RateChange144To240VsyncHolds", {144, 240, 0}, true, kExact, ms(1), 0, 59, 61, ms(16.5), ms(17)},
         Case{"RateChange144To60VsyncHolds", {144, 60, 0}, true, kExact, ms(1), 0, 59, 61, ms(16), ms(17.5)}),
     caseName);
 
 class VerticalBlankLoop : public testing::TestWithParam<Case> {};
 
+// DirectDraw's exclusive 512 x 384 mode: a step per refresh of that mode.
 TEST_P(VerticalBlankLoop, ShowsAFramePerRefreshWithoutBurstsOrSpinning) {
-  expectShown(GetParam(), runVerticalBlankLoop(GetParam()));
+  expectShown(GetParam(), runVerticalBlankLoop(GetParam(), StepPace::everyRefresh));
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -250,6 +260,86 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"RateChange60To75", {60, 75, 0}, false, kMillisecondTicks, ms(1), 0, 74, 76, ms(12), ms(15)},
         Case{"RateChange60To75WaitHolds", {60, 75, 0}, true, kWindowsTicks, ms(1), 0, 74, 76, ms(13), ms(14)}),
     caseName);
+
+// The frame scaled by GDI on a desktop at any rate: about 60 steps a second.
+class ScaledVerticalBlankLoop : public testing::TestWithParam<Case> {};
+
+TEST_P(ScaledVerticalBlankLoop, StepsAboutSixtyTimesASecondEvenlySpaced) {
+  expectShown(GetParam(), runVerticalBlankLoop(GetParam(), StepPace::aboutSixtyASecond));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Win32Gdi, ScaledVerticalBlankLoop,
+    testing::Values(
+        Case{"Steady60HzWaitHolds", {60, 0, 0}, true, kWindowsTicks, ms(1), 0, 59, 61, ms(16), ms(17.5)},
+        // Two vertical blanks a step at 144 Hz, three at 165 Hz.
+        Case{"Steady144HzWaitHolds", {144, 0, 0}, true, kWindowsTicks, ms(1), 0, 71, 73, ms(13.5), ms(14.5)},
+        Case{"Steady165HzWaitHolds", {165, 0, 0}, true, kWindowsTicks, ms(1), 0, 54, 56, ms(18), ms(18.5)},
+        // A frame that takes longer than a refresh still shows at the step's
+        // refresh, not one later.
+        Case{"Steady144HzWaitHoldsSlowFrames", {144, 0, 0}, true, kWindowsTicks, ms(9), 0, 71, 73, ms(13.5), ms(14.5)},
+        Case{"Steady240HzWaitHoldsSlowFrames", {240, 0, 0}, true, kWindowsTicks, ms(9), 0, 59, 61, ms(16.5), ms(17)},
+        // Wine: the wait returns at once and the sleep sets the pace.
+        Case{"Steady144HzWaitReturnsAtOnce", {144, 0, 0}, false, kMillisecondTicks, ms(1), 0, 71, 73, ms(13), ms(15)},
+        Case{"RateChange60To120WaitHolds", {60, 120, 0}, true, kWindowsTicks, ms(1), 0, 59, 61, ms(16.5), ms(17)},
+        Case{"RateChange144To60WaitHolds", {144, 60, 0}, true, kWindowsTicks, ms(1), 0, 59, 61, ms(16), ms(17.5)}),
+    caseName);
+
+// The Linux loop at every common rate, with vsync holding and without: the
+// steps come rate / refreshesPerStep times a second, evenly spaced. 0 is a
+// rate the display does not tell, which counts as 60 Hz.
+std::vector<Case> casesAtEveryRate() {
+  struct Rate {
+    const char* name;
+    int reported;
+    Nanoseconds fasterBy;  // negative: slower than reported (59.94 Hz reported as 60)
+    double stepsPerSecond;
+  } rates[] = {{"50Hz", 50, 0, 50},
+               {"59_94HzAs60", 60, -16683, 59.94},
+               {"60Hz", 60, 0, 60},
+               {"75Hz", 75, 0, 75},
+               {"90Hz", 90, 0, 45},
+               {"100Hz", 100, 0, 50},
+               {"119_88HzAs120", 120, -8342, 59.94},
+               {"120Hz", 120, 0, 60},
+               {"144Hz", 144, 0, 72},
+               {"165Hz", 165, 0, 55},
+               {"240Hz", 240, 0, 60},
+               {"360Hz", 360, 0, 60},
+               {"Unknown", 0, 0, 60}};
+  static std::vector<std::string> names;
+  std::vector<Case> cases;
+  for (const Rate& r : rates) {
+    for (bool vsync : {true, false}) {
+      // A display that does not tell its rate refreshes at 60 Hz here.
+      Display display{r.reported == 0 ? 60 : r.reported, 0, r.fasterBy, r.reported == 0};
+      Nanoseconds step = static_cast<Nanoseconds>(kSecond / r.stepsPerSecond);
+      names.push_back(std::string(r.name) + (vsync ? "VsyncHolds" : "NoVsync"));
+      Case c{names.back().c_str(),
+             display,
+             vsync,
+             kExact,
+             ms(1),
+             0,
+             static_cast<int>(std::floor(r.stepsPerSecond - 1)),
+             static_cast<int>(std::ceil(r.stepsPerSecond + 1)),
+             step - ms(0.5),
+             step + ms(0.5)};
+      cases.push_back(c);
+    }
+  }
+  // The names stay where the cases point.
+  for (size_t i = 0; i < cases.size(); ++i) cases[i].name = names[i].c_str();
+  return cases;
+}
+
+class LoopAtEveryRate : public testing::TestWithParam<Case> {};
+
+TEST_P(LoopAtEveryRate, StepsAboutSixtyTimesASecondEvenlySpaced) {
+  expectShown(GetParam(), runPresentationPacedLoop(GetParam()));
+}
+
+INSTANTIATE_TEST_SUITE_P(Linux, LoopAtEveryRate, testing::ValuesIn(casesAtEveryRate()), caseName);
 
 TEST(Pacing, RefreshPeriodTakesPlausibleRatesAndSixtyForTheRest) {
   struct Rate {

@@ -262,6 +262,32 @@ display_going_away_ends_it_with_0() {
   [ "$(wc -l < "$work/err")" = 1 ] || { echo "said: $(cat "$work/err")"; return 1; }
 }
 
+# kelvo --root --fps on one monitor of Xorg's dummy driver, 1920 x 1080 at
+# about 144, 120 and 60 Hz: a step every second refresh at 144 and 120 Hz
+# (72 and 60 steps a second), one a refresh at 60 Hz, each within 5 %. The
+# median of the seconds reported after the first two counts, so that one
+# second that a busy machine slows does not decide.
+steps_keep_their_pace_at_any_refresh() {
+  local rate clock steps expected
+  for mode in "143.88 332.49 72" "119.88 277.03 60" "60.00 138.65 60"; do
+    read -r rate clock expected <<< "$mode"
+    DISPLAY=$PACE_DISPLAY xrandr --newmode "kelvo$rate" "$clock" 1920 1968 2000 2080 1080 1083 1088 1111 +hsync -vsync &&
+      DISPLAY=$PACE_DISPLAY xrandr --addmode DUMMY0 "kelvo$rate" &&
+      DISPLAY=$PACE_DISPLAY xrandr --output DUMMY0 --mode "kelvo$rate" --pos 0x0 ||
+      { echo "xrandr could not set 1920 x 1080 at $rate Hz"; return 1; }
+    DISPLAY=$PACE_DISPLAY start_app --root --fps
+    sleep 7
+    alive || { echo "ended at $rate Hz: $(cat "$work/err")"; return 1; }
+    stop_programs
+    steps=$(grep -E '^kelvo: [0-9.]+ steps/s, [0-9.]+ presents/s, [0-9.]+ ms/step$' "$work/err" | tail -n +3 |
+      awk '{print $2}' | sort -n | awk '{v[NR] = $1} END {if (NR > 0) print v[int((NR + 1) / 2)]}')
+    [ -n "$steps" ] || { echo "no --fps lines at $rate Hz: $(head -3 "$work/err")"; return 1; }
+    awk -v s="$steps" -v e="$expected" 'BEGIN {exit !(s >= e * 0.95 && s <= e * 1.05)}' ||
+      { echo "$steps steps a second at $rate Hz, not $expected"; return 1; }
+    echo "$rate Hz: $steps steps a second"
+  done
+}
+
 run_case preview_follows_its_window preview_follows_its_window
 run_case window_destroyed_ends_it_with_0 window_destroyed_ends_it_with_0
 run_case sigterm_ends_it_with_0 sigterm_ends_it_with_0
@@ -274,5 +300,11 @@ run_case no_such_window_gives_2 no_such_window_gives_2
 run_case no_display_gives_0_as_the_full_screen_saver no_display_gives_0_as_the_full_screen_saver
 run_case other_visual_gives_1 other_visual_gives_1
 run_case display_going_away_ends_it_with_0 display_going_away_ends_it_with_0
+if start_xorg_dummy; then
+  PACE_DISPLAY=$xvfb_display
+  run_case steps_keep_their_pace_at_any_refresh steps_keep_their_pace_at_any_refresh
+else
+  skip steps_keep_their_pace_at_any_refresh "$xorg_problem"
+fi
 
 closing_line

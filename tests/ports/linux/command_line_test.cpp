@@ -151,6 +151,32 @@ INSTANTIATE_TEST_SUITE_P(
                     ImageCase{{"--image="}, ProgramAction::commandLetter, ""},
                     ImageCase{{"-c"}, ProgramAction::commandLetter, ""}));
 
+// --fps asks either saver for its frame rate on standard error.
+struct FrameRateCase {
+  std::vector<std::string> arguments;
+  ProgramAction action;
+  bool showFrameRate;
+};
+
+void PrintTo(const FrameRateCase& c, std::ostream* out) { *out << "kelvo" << joined(c.arguments); }
+
+class FrameRateOptionTest : public testing::TestWithParam<FrameRateCase> {};
+
+TEST_P(FrameRateOptionTest, AsksEitherSaverForItsFrameRate) {
+  CommandLine commandLine = parse(GetParam().arguments);
+  EXPECT_EQ(commandLine.action, GetParam().action) << commandLine.error;
+  EXPECT_EQ(commandLine.showFrameRate, GetParam().showFrameRate);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Linux, FrameRateOptionTest,
+    testing::Values(FrameRateCase{{}, ProgramAction::commandLetter, false},
+                    FrameRateCase{{"--fps"}, ProgramAction::commandLetter, true},
+                    FrameRateCase{{"/s", "-fps"}, ProgramAction::commandLetter, true},
+                    FrameRateCase{{"--root", "--fps"}, ProgramAction::hostedSaver, true},
+                    FrameRateCase{{"--fps", "--window-id", "0x20"}, ProgramAction::hostedSaver, true},
+                    FrameRateCase{{"--root", "--picture", "cycle"}, ProgramAction::hostedSaver, false}));
+
 struct ErrorCase {
   std::vector<std::string> arguments;
   const char* xscreensaverWindow;
@@ -173,7 +199,8 @@ INSTANTIATE_TEST_SUITE_P(
         ErrorCase{{"--bogus"}, nullptr, "unknown option '--bogus' (see kelvo --help)"},
         ErrorCase{{"--"}, nullptr, "unknown option '--' (see kelvo --help)"},
         ErrorCase{{"--Root"}, nullptr, "unknown option '--Root' (see kelvo --help)"},
-        ErrorCase{{"/s", "--fps"}, nullptr, "unknown option '--fps' (see kelvo --help)"},
+        ErrorCase{{"/s", "--frames"}, nullptr, "unknown option '--frames' (see kelvo --help)"},
+        ErrorCase{{"--root", "--fps=1"}, nullptr, "--fps takes no value"},
         // A bad argument is reported even beside --help.
         ErrorCase{{"--help", "--bogus=1"}, nullptr, "unknown option '--bogus' (see kelvo --help)"},
         ErrorCase{{"--root=1"}, nullptr, "--root takes no value"},
