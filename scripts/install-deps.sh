@@ -55,7 +55,10 @@ done
 want_daemon=false
 if [ "${1:-test}" = test ] && ! installed xscreensaver; then want_daemon=true; fi
 # MATE's screen saver too, with the session bus it needs, and without the
-# desktop that it recommends.
+# desktop that it recommends. dbus-x11 also lets the sanitizer runs of the
+# saver and the dialog start a session bus: without one, libdbus (under SDL
+# and GTK's accessibility bridge) and GLib keep the error they met, which
+# LeakSanitizer reports as leaks (seen on a fresh Debian 12).
 mate_missing=()
 if [ "${1:-test}" = test ]; then
   for package in mate-screensaver dbus-x11; do
