@@ -18,7 +18,7 @@ test_packages=("${run_packages[@]}" "${web_packages[@]}" chromium xvfb xauth xdo
   mingw-w64 g++-mingw-w64-i686-win32 g++-mingw-w64-x86-64-win32 libz-mingw-w64-dev wine wine32:i386 wine64
   dpkg-dev file lintian libxml2-utils desktop-file-utils mandoc man-db ffmpeg gifsicle zip unzip nsis 7zip time procps)
 release_packages=("${run_packages[@]}" mingw-w64 g++-mingw-w64-i686-win32 g++-mingw-w64-x86-64-win32
-  libz-mingw-w64-dev dpkg-dev file zip nsis)
+  libz-mingw-w64-dev dpkg-dev file zip nsis git)
 screenshot_packages=("${run_packages[@]}" "${web_packages[@]}" chromium xvfb xauth xdotool imagemagick x11-utils ffmpeg gifsicle
   mingw-w64 g++-mingw-w64-i686-win32 g++-mingw-w64-x86-64-win32 libz-mingw-w64-dev wine wine32:i386 wine64)
 

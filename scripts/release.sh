@@ -9,7 +9,8 @@
 #                              kelvo64.scr (64-bit), both stripped,
 #                              README.txt and LICENSE.txt
 #   kelvo_VERSION_ARCH.deb     the Linux saver and kelvo-frames
-#   kelvo-VERSION.tar.gz       the source tree of the commit checked out
+#   kelvo-VERSION.tar.gz       the source tree of the commit checked out (in a
+#                              git checkout only)
 #   SHA256SUMS                 over the lot
 # Installs what is missing first; builds with as many jobs as there are cores.
 set -euo pipefail
@@ -35,9 +36,17 @@ stage=$(mktemp -d)
 trap 'rm -rf "$stage"' EXIT
 rm -rf "$dist"
 mkdir -p "$dist"
-# Files in the archives carry the commit's time, so that the same commit
-# makes the same archives.
-commit_time=$(git log -1 --format=%ct)
+# The source archive is the commit checked out, so it needs a git checkout;
+# a tree unpacked from a source archive makes the rest.
+in_checkout=false
+if command -v git >/dev/null && git rev-parse --is-inside-work-tree >/dev/null 2>&1; then in_checkout=true; fi
+# Files in the archives carry the commit's time (else CMakeLists.txt's), so
+# that the same commit makes the same archives.
+if [ "$in_checkout" = true ]; then
+  commit_time=$(git log -1 --format=%ct)
+else
+  commit_time=$(stat -c %Y CMakeLists.txt)
+fi
 
 # Windows: the saver in both builds, stripped of debug information.
 windows=$stage/kelvo-$version-windows
@@ -92,10 +101,14 @@ cp "$stage"/deb/kelvo_"$version"_*.deb "$dist/"
 
 # The source tree of the commit checked out, which builds with the README's
 # commands.
-if [ -n "$(git status --porcelain --untracked-files=no)" ]; then
-  echo "release.sh: the source archive holds the last commit; changes not committed are left out" >&2
+if [ "$in_checkout" = false ]; then
+  echo "release.sh: not a git checkout, so no source archive (it is made from a clone)" >&2
+else
+  if [ -n "$(git status --porcelain --untracked-files=no)" ]; then
+    echo "release.sh: the source archive holds the last commit; changes not committed are left out" >&2
+  fi
+  git archive --format=tar.gz --prefix="kelvo-$version/" -o "$dist/kelvo-$version.tar.gz" HEAD
 fi
-git archive --format=tar.gz --prefix="kelvo-$version/" -o "$dist/kelvo-$version.tar.gz" HEAD
 
 (cd "$dist" && sha256sum -- KelvoSetup-* kelvo* > SHA256SUMS)
 echo "Made in $dist:"

@@ -27,15 +27,22 @@ DEB=$DIST/kelvo_${VERSION}_$ARCH.deb
 TARBALL=$DIST/kelvo-$VERSION.tar.gz
 SETUP=$DIST/KelvoSetup-$VERSION.exe
 
+# The source archive is made from a git checkout only (a tree unpacked from
+# a source archive, as on a machine without git, makes the rest).
+in_checkout=false
+if command -v git >/dev/null && git -C "$SOURCE" rev-parse --is-inside-work-tree >/dev/null 2>&1; then
+  in_checkout=true
+fi
+
 makes_the_release() {
   "$SOURCE/scripts/release.sh" "$DIST" >"$work/release.log" 2>&1 || { tail -20 "$work/release.log"; return 1; }
-  local listed expected
+  local listed expected made=("$SETUP" "$ZIP" "$DEB")
+  [ "$in_checkout" = true ] && made+=("$TARBALL")
   listed=$(cd "$DIST" && ls | sort)
-  expected=$(printf '%s\n' SHA256SUMS "$(basename "$SETUP")" "$(basename "$ZIP")" "$(basename "$DEB")" \
-    "$(basename "$TARBALL")" | sort)
+  expected=$(printf '%s\n' SHA256SUMS "${made[@]##*/}" | sort)
   [ "$listed" = "$expected" ] || { echo "dist holds: $listed"; return 1; }
   (cd "$DIST" && sha256sum --quiet -c SHA256SUMS) || return 1
-  [ "$(wc -l <"$DIST/SHA256SUMS")" -eq 4 ] || { cat "$DIST/SHA256SUMS"; return 1; }
+  [ "$(wc -l <"$DIST/SHA256SUMS")" -eq ${#made[@]} ] || { cat "$DIST/SHA256SUMS"; return 1; }
 }
 run_case "scripts/release.sh makes the installer, the archive, the package, the sources and their checksums" \
   makes_the_release
@@ -138,6 +145,11 @@ source_archive() {
     { echo "the source archive's kelvo-frames computes other frames"; return 1; }
   "$tree/build/kelvo" --version | head -1 | grep -qx "kelvo $VERSION" || { echo "its kelvo says another version"; return 1; }
 }
-run_case "source archive: the commit's files, and it builds the saver and the renderer" source_archive
+if [ "$in_checkout" = true ]; then
+  run_case "source archive: the commit's files, and it builds the saver and the renderer" source_archive
+else
+  skip "source archive: the commit's files, and it builds the saver and the renderer" \
+    "$SOURCE is not a git checkout, and release.sh makes the source archive from one"
+fi
 
 closing_line
