@@ -547,11 +547,12 @@ choose_picture() {
   DISPLAY=$APP_DISPLAY xmodmap -e "keycode ${keycodes[0]} = eacute" -e "keycode ${keycodes[1]} = agrave"
   click "$OWN_PICTURE"
   wait_window "Your Own Picture" || { echo "no file chooser"; return 1; }
-  sleep 0.5
+  # A sanitizer build takes its time to make the chooser's parts ready.
+  sleep "$((5 * slowness))e-1"
   xdo key --window "$WINDOW" ctrl+l
-  sleep 0.3
-  xdo type --delay 20 "$1"
-  sleep 0.3
+  sleep "$((3 * slowness))e-1"
+  xdo type --delay $((20 * slowness)) "$1"
+  sleep "$((5 * slowness))e-1"
   xdo key Return
   local closed=false
   for _ in $(seq $((100 * slowness))); do
