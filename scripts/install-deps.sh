@@ -13,7 +13,7 @@ run_packages=(cmake ninja-build g++ pkg-config libgtest-dev libgmock-dev libbenc
 # The page: emscripten (with Debian's nodejs, or another node that stands in
 # for it), Python to serve it; its tests drive Debian's Chromium.
 web_packages=(cmake ninja-build emscripten python3)
-test_packages=("${run_packages[@]}" "${web_packages[@]}" chromium xvfb xauth xdotool imagemagick x11-utils python3-numpy
+test_packages=("${run_packages[@]}" "${web_packages[@]}" chromium xvfb xauth xdotool xclip imagemagick x11-utils python3-numpy
   xserver-xorg-core xserver-xorg-video-dummy x11-xserver-utils
   mingw-w64 g++-mingw-w64-i686-win32 g++-mingw-w64-x86-64-win32 libz-mingw-w64-dev wine wine32:i386 wine64
   dpkg-dev file lintian libxml2-utils desktop-file-utils mandoc man-db ffmpeg gifsicle zip unzip nsis 7zip time procps)

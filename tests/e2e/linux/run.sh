@@ -8,7 +8,7 @@ set -u
 source "$(dirname "$(realpath "$0")")/../../lib/testing.sh"
 
 saver_in_build "${1:-}"
-need_tools Xvfb xdotool xmodmap import convert compare xdpyinfo
+need_tools Xvfb xdotool xclip import convert compare xdpyinfo
 
 begin_testing e2e
 APP_PID=""
@@ -537,21 +537,21 @@ halves_shown() {
 }
 
 # choose_picture PATH: through the dialog's button and the file chooser,
-# the path typed after Ctrl+L, as a user may. The letters beyond ASCII that
-# the tests' paths hold get keys of their own first: xdotool otherwise
-# lends a key to each for a moment, and a loaded machine may read the key
-# after it is given back.
+# the path pasted after Ctrl+L, as a user may. Pasted, not typed: while the
+# letters come one by one the chooser's completion reads the folders named
+# so far, and now and then a letter typed meanwhile is lost ("/mp/...").
 choose_picture() {
-  local dialog=$WINDOW keycodes
-  mapfile -t keycodes < <(DISPLAY=$APP_DISPLAY xmodmap -pke | awk 'NF == 3 { print $2 }' | head -2)
-  DISPLAY=$APP_DISPLAY xmodmap -e "keycode ${keycodes[0]} = eacute" -e "keycode ${keycodes[1]} = agrave"
+  local dialog=$WINDOW clipboard
   click "$OWN_PICTURE"
   wait_window "Your Own Picture" || { echo "no file chooser"; return 1; }
+  # xclip holds the path on the clipboard until the chooser has taken it.
+  printf '%s' "$1" | DISPLAY=$APP_DISPLAY xclip -quiet -selection clipboard > /dev/null 2>&1 &
+  clipboard=$!
   # A sanitizer build takes its time to make the chooser's parts ready.
   sleep "$((5 * slowness))e-1"
   xdo key --window "$WINDOW" ctrl+l
   sleep "$((3 * slowness))e-1"
-  xdo type --delay $((20 * slowness)) "$1"
+  xdo key ctrl+v
   sleep "$((5 * slowness))e-1"
   xdo key Return
   local closed=false
@@ -559,6 +559,8 @@ choose_picture() {
     xdo search --name '^Your Own Picture$' > /dev/null 2>&1 || { closed=true; break; }
     sleep 0.1
   done
+  kill "$clipboard" 2> /dev/null
+  wait "$clipboard" 2> /dev/null
   WINDOW=$dialog
   [ "$closed" = true ] || { echo "the file chooser did not take '$1'"; return 1; }
   sleep 0.5
@@ -672,17 +674,8 @@ run_case picture_option_wins_over_the_file_for_one_run picture_option_wins_over_
 run_case image_option_shows_the_users_picture image_option_shows_the_users_picture
 run_case options_answer_without_a_display options_answer_without_a_display
 run_case setup_saves_into_the_new_folder setup_saves_into_the_new_folder
-# Typing a path into GTK's file chooser fails in a bare environment (a fresh
-# Debian 12 root, or env -i here: the chooser keeps the path and stays open)
-# for a reason not found yet, so these two run only where asked for.
-if [ "${KELVO_TEST_FILE_CHOOSER:-}" = 1 ]; then
-  run_case setup_picture_shows_in_every_run setup_picture_shows_in_every_run
-  run_case setup_cancel_keeps_the_picture_clear_removes_it setup_cancel_keeps_the_picture_clear_removes_it
-else
-  for name in setup_picture_shows_in_every_run setup_cancel_keeps_the_picture_clear_removes_it; do
-    skip "$name" "the path typed into GTK's file chooser is not taken in a bare environment; KELVO_TEST_FILE_CHOOSER=1 runs it"
-  done
-fi
+run_case setup_picture_shows_in_every_run setup_picture_shows_in_every_run
+run_case setup_cancel_keeps_the_picture_clear_removes_it setup_cancel_keeps_the_picture_clear_removes_it
 run_case saved_picture_missing saved_picture_missing
 
 closing_line
