@@ -13,7 +13,7 @@ set(KELVO_PACKAGE_MAINTAINER "Kelvo developers <kelvo@example.org>" CACHE STRING
 
 set(linux_resources ${CMAKE_SOURCE_DIR}/resources/linux)
 set(linux_out ${CMAKE_BINARY_DIR}/linux)
-set(saver_directory ${CMAKE_INSTALL_LIBEXECDIR}/xscreensaver)
+set(saver_directory ${KELVO_SAVER_DIRECTORY})
 
 configure_file(${linux_resources}/kelvo.6.in ${linux_out}/kelvo.6 @ONLY)
 configure_file(${linux_resources}/kelvo-frames.1.in ${linux_out}/kelvo-frames.1 @ONLY)
@@ -35,6 +35,10 @@ file(RELATIVE_PATH link_target ${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_BINDIR}
 file(CREATE_LINK ${link_target} ${linux_out}/kelvo SYMBOLIC)
 
 install(TARGETS kelvo RUNTIME DESTINATION ${saver_directory})
+# Where kelvo looks for the rest of itself (ports/linux/CMakeLists.txt): a
+# private module, loaded, not run.
+install(TARGETS kelvo-program LIBRARY DESTINATION ${KELVO_PROGRAM_MODULE_DIRECTORY}
+  PERMISSIONS OWNER_READ OWNER_WRITE GROUP_READ WORLD_READ)
 install(TARGETS kelvo-frames RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 install(FILES ${linux_out}/kelvo DESTINATION ${CMAKE_INSTALL_BINDIR})
 install(FILES ${linux_resources}/kelvo.xml DESTINATION /usr/share/xscreensaver/config)

@@ -1,44 +1,70 @@
-// kelvo: the saver and its setup on Linux, and the saver that xscreensaver
-// or MATE's saver runs in a window of theirs.
-#include <cstdio>
-#include <cstdlib>
-#include <memory>
+// kelvo's first moment: the signals that end a run are caught before the
+// system loads the seventy-odd libraries of the displays and the dialog,
+// which takes tens of milliseconds and would otherwise leave a saver
+// daemon's SIGTERM ending the process by the signal instead of with 0.
+// Only the C library is loaded before this main; the rest of the program
+// is a module (program.cpp) loaded once the handlers are in place.
+#include <dlfcn.h>
+#include <limits.h>
+#include <unistd.h>
 
-#include "kelvo_version.h"
-#include "ports/linux/command_line.h"
+#include <cstdio>
+#include <cstring>
+#include <initializer_list>
+
 #include "ports/linux/ending_signals.h"
-#include "ports/linux/error_line.h"
-#include "ports/linux/frame_rate_display.h"
-#include "ports/linux/linux_platform.h"
-#include "ports/linux/sdl_display.h"
-#include "ports/linux/xlib_display.h"
-#include "shell/shell.h"
+#include "ports/linux/program.h"
+
+namespace {
+
+// Prints "kelvo: WHAT: DETAIL" as one line, whatever DETAIL holds.
+void printLoadError(const char* what, const char* detail) {
+  char line[512];
+  std::snprintf(line, sizeof line, "kelvo: %s: %s", what, detail ? detail : "unknown error");
+  for (char* c = line; *c; ++c)
+    if (static_cast<unsigned char>(*c) < 0x20 || *c == 0x7f) *c = '?';
+  std::fprintf(stderr, "%s\n", line);
+}
+
+// The module beside the program (a build tree), else where it is installed
+// relative to the program's folder. Null, with the reason printed, where
+// neither is there or it does not load.
+void* loadProgramModule() {
+  char program[PATH_MAX];
+  ssize_t length = ::readlink("/proc/self/exe", program, sizeof program - 1);
+  char* lastSlash = nullptr;
+  if (length > 0) {
+    program[length] = '\0';
+    lastSlash = std::strrchr(program, '/');
+  }
+  if (!lastSlash) {
+    printLoadError("cannot find the program's folder", "/proc/self/exe is not readable");
+    return nullptr;
+  }
+  lastSlash[1] = '\0';
+  char module[sizeof program + sizeof KELVO_PROGRAM_MODULE_FOLDER + sizeof KELVO_PROGRAM_MODULE_NAME];
+  for (const char* folder : {"", KELVO_PROGRAM_MODULE_FOLDER "/"}) {
+    std::snprintf(module, sizeof module, "%s%s%s", program, folder, KELVO_PROGRAM_MODULE_NAME);
+    if (::access(module, F_OK) != 0) continue;
+    void* loaded = ::dlopen(module, RTLD_NOW | RTLD_LOCAL);
+    if (!loaded) printLoadError("cannot load " KELVO_PROGRAM_MODULE_NAME, ::dlerror());
+    return loaded;
+  }
+  printLoadError("cannot find " KELVO_PROGRAM_MODULE_NAME,
+                 "neither beside the program nor in " KELVO_PROGRAM_MODULE_FOLDER);
+  return nullptr;
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
-  // Before anything else, so that a signal to end is answered at any moment.
   catchEndingSignals();
-  CommandLine commandLine = parseCommandLine(argc, argv, std::getenv("XSCREENSAVER_WINDOW"));
-  switch (commandLine.action) {
-    case ProgramAction::badUsage: printErrorLine("%s", commandLine.error.c_str()); return 2;
-    case ProgramAction::showHelp: std::fputs(kHelpText, stdout); return 0;
-    case ProgramAction::showVersion:
-      std::printf("kelvo %s\n%s\n%s\n", KELVO_VERSION, KELVO_COPYRIGHT, KELVO_LICENCE);
-      return 0;
-    case ProgramAction::hostedSaver:
-    case ProgramAction::commandLetter: break;
+  void* module = loadProgramModule();
+  if (!module) return 1;
+  auto entry = reinterpret_cast<int (*)(int, char**)>(::dlsym(module, "kelvoProgramMain"));
+  if (!entry) {
+    printLoadError("cannot start " KELVO_PROGRAM_MODULE_NAME, ::dlerror());
+    return 1;
   }
-  // Only the saver's set-up asks for them; the setup dialog keeps to the file.
-  LinuxPlatform platform(commandLine.background, commandLine.image);
-  if (commandLine.action == ProgramAction::hostedSaver) {
-    // The same saver run, drawn into a window that another program owns.
-    XlibDisplay display(platform.messages(), commandLine.window);
-    FrameRateDisplay counted(display);
-    DisplayDevice& shown = commandLine.showFrameRate ? static_cast<DisplayDevice&>(counted) : display;
-    return display.exitStatus(runSaver(platform, shown));
-  }
-  SdlDisplay display(platform.messages());
-  // --fps counts the frames on their way to the display.
-  FrameRateDisplay counted(display);
-  DisplayDevice& shown = commandLine.showFrameRate ? static_cast<DisplayDevice&>(counted) : display;
-  return runProgram(platform, shown, commandLine.windowsCommandLine.c_str());
+  return entry(argc, argv);
 }

@@ -52,6 +52,7 @@ files_at_their_places() {
   local expected listed
   expected=$(printf '%s\n' \
     "-rwxr-xr-x ./usr/libexec/xscreensaver/kelvo" \
+    "-rw-r--r-- ./usr/lib/$(dpkg-architecture -qDEB_HOST_MULTIARCH)/kelvo/kelvo-program.so" \
     "lrwxrwxrwx ./usr/bin/kelvo -> ../libexec/xscreensaver/kelvo" \
     "-rwxr-xr-x ./usr/bin/kelvo-frames" \
     "-rw-r--r-- ./usr/share/xscreensaver/config/kelvo.xml" \

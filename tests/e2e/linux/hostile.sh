@@ -18,7 +18,7 @@ source "$(dirname "$(realpath "$0")")/../../lib/testing.sh"
 saver_in_build "${1:-}" "BUILD_DIR (with executable BUILD_DIR/kelvo and BUILD_DIR/kelvo-frames)"
 FRAMES=$(dirname "$KELVO")/kelvo-frames
 [[ -x $FRAMES ]] || saver_in_build "" "BUILD_DIR (with executable BUILD_DIR/kelvo and BUILD_DIR/kelvo-frames)"
-need_tools Xvfb xdotool xev xwininfo python3 convert
+need_tools Xvfb xdotool xev xwininfo python3 convert readelf
 
 begin_testing hostile
 APP_PID=""
@@ -256,17 +256,36 @@ signal_from_the_start_ends_every_run_with_0() {
   done
 }
 
-# SIGTERM 5 ms after the start: the run answers within 1 s. (A signal that
-# comes while the system is still loading the program's libraries, before
-# its first instruction, ends it by the signal itself; from then on it ends
-# with 0.)
-signal_after_5_ms_is_answered() {
-  local round
-  for round in 1 2 3; do
+# kelvo_catches_sigterm PID: whether the process runs kelvo (not yet the
+# programs that start it, which have this script's handlers until they
+# start the next) and has a handler for SIGTERM (its bit in SigCgt); read
+# without starting a process, to lose no time.
+kelvo_catches_sigterm() {
+  local name key value
+  read -r name < "/proc/$1/comm" 2> /dev/null && [[ $name == kelvo ]] || return 1
+  while read -r key value; do
+    [[ $key == SigCgt: ]] && { (((16#$value >> 14) & 1)); return; }
+  done < "/proc/$1/status" 2> /dev/null
+  return 1
+}
+
+# SIGTERM as soon as kelvo catches it, while the libraries of the displays
+# and the dialog are still loading: every run ends with 0 within 1 s. The
+# program file needs nothing but the C library (and the sanitizers'
+# runtimes), so that only the first millisecond or so, before its main,
+# leaves a signal ending it by itself.
+signal_while_the_libraries_load_ends_with_0() {
+  local needed round polls
+  needed=$(readelf -d "$KELVO" | sed -n 's/.*(NEEDED).*\[\(.*\)\]/\1/p' | grep -vE '^(libc|libasan|libubsan)\.so\.' | tr '\n' ' ')
+  [[ -z $needed ]] || { echo "kelvo loads before its main: $needed"; return 1; }
+  for round in 1 2 3 4 5; do
     launch env KELVO_SETTINGS_DIR="$inputs" "$KELVO" --root
-    sleep 0.005
+    polls=0
+    until kelvo_catches_sigterm "$APP_PID"; do
+      ((++polls < 100000)) || { echo "round $round: SIGTERM never caught"; return 1; }
+    done
     kill -TERM "$APP_PID"
-    ends_with 0 1000 || { [[ $EXIT == 143 ]] && echo "round $round: ended by the signal"; } || return 1
+    ends_with 0 1000 || { echo "round $round"; return 1; }
   done
 }
 
@@ -406,7 +425,7 @@ run_case fifo_settings_hang_no_program fifo_settings_hang_no_program
 run_case planted_link_is_left_alone planted_link_is_left_alone
 run_case long_settings_path_makes_no_folders long_settings_path_makes_no_folders
 run_case signal_from_the_start_ends_every_run_with_0 signal_from_the_start_ends_every_run_with_0
-run_case signal_after_5_ms_is_answered signal_after_5_ms_is_answered
+run_case signal_while_the_libraries_load_ends_with_0 signal_while_the_libraries_load_ends_with_0
 run_case signal_during_a_decode_ends_both signal_during_a_decode_ends_both
 run_case images_are_refused_in_bounded_time_and_memory images_are_refused_in_bounded_time_and_memory
 run_case saver_says_one_line_and_draws_on saver_says_one_line_and_draws_on

@@ -1,0 +1,44 @@
+// kelvo: the saver and its setup on Linux, and the saver that xscreensaver
+// or MATE's saver runs in a window of theirs. Loaded by kelvo's main
+// (main.cpp) once the signals that end a run are caught.
+#include "ports/linux/program.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+
+#include "kelvo_version.h"
+#include "ports/linux/command_line.h"
+#include "ports/linux/error_line.h"
+#include "ports/linux/frame_rate_display.h"
+#include "ports/linux/linux_platform.h"
+#include "ports/linux/sdl_display.h"
+#include "ports/linux/xlib_display.h"
+#include "shell/shell.h"
+
+extern "C" int kelvoProgramMain(int argc, char** argv) {
+  CommandLine commandLine = parseCommandLine(argc, argv, std::getenv("XSCREENSAVER_WINDOW"));
+  switch (commandLine.action) {
+    case ProgramAction::badUsage: printErrorLine("%s", commandLine.error.c_str()); return 2;
+    case ProgramAction::showHelp: std::fputs(kHelpText, stdout); return 0;
+    case ProgramAction::showVersion:
+      std::printf("kelvo %s\n%s\n%s\n", KELVO_VERSION, KELVO_COPYRIGHT, KELVO_LICENCE);
+      return 0;
+    case ProgramAction::hostedSaver:
+    case ProgramAction::commandLetter: break;
+  }
+  // Only the saver's set-up asks for them; the setup dialog keeps to the file.
+  LinuxPlatform platform(commandLine.background, commandLine.image);
+  if (commandLine.action == ProgramAction::hostedSaver) {
+    // The same saver run, drawn into a window that another program owns.
+    XlibDisplay display(platform.messages(), commandLine.window);
+    FrameRateDisplay counted(display);
+    DisplayDevice& shown = commandLine.showFrameRate ? static_cast<DisplayDevice&>(counted) : display;
+    return display.exitStatus(runSaver(platform, shown));
+  }
+  SdlDisplay display(platform.messages());
+  // --fps counts the frames on their way to the display.
+  FrameRateDisplay counted(display);
+  DisplayDevice& shown = commandLine.showFrameRate ? static_cast<DisplayDevice&>(counted) : display;
+  return runProgram(platform, shown, commandLine.windowsCommandLine.c_str());
+}
