@@ -455,7 +455,11 @@ CLEAR_PICTURE="210 193"
 
 start_setup() {
   SETTINGS=$1
-  start_app "$SETTINGS" -c
+  # A sanitizer build records the dialog's allocations with their whole
+  # stacks: GLib drops a block on purpose while GTK's file chooser runs
+  # (see tests/lsan_suppressions.txt), which is told from a leak of Kelvo's
+  # only by the library initialisation that allocated it.
+  ASAN_OPTIONS="${ASAN_OPTIONS:-}:fast_unwind_on_malloc=0" start_app "$SETTINGS" -c
   wait_window "Kelvo Setup" || { echo "no dialog; stderr: $(cat "$work/err")"; return 1; }
   sleep 0.5
 }
