@@ -17,7 +17,8 @@
 
 namespace {
 
-// Prints "kelvo: WHAT: DETAIL" as one line, whatever DETAIL holds.
+// Prints "kelvo: WHAT: DETAIL" as one line, whatever DETAIL holds. Not
+// printErrorLine, whose std::string would load the C++ runtime before main.
 void printLoadError(const char* what, const char* detail) {
   char line[512];
   std::snprintf(line, sizeof line, "kelvo: %s: %s", what, detail ? detail : "unknown error");
