@@ -12,9 +12,14 @@
 // 's'; NUL when there is none. Never reads past the terminating NUL.
 char readCommandLetter(const char* commandLine);
 
-// Start-up: setup for c or C, the saver on display for s, S or none, 0 for
-// anything else.
-int runProgram(Platform& platform, DisplayDevice& display, const char* commandLine);
+// What a command line without a letter asks for. Windows runs a .scr with
+// none for Explorer's "Configure" and documents it as the settings dialog;
+// the Linux program, started by hand or by a daemon, runs the saver.
+enum class WithoutLetter { runsSaver, opensSetup };
+
+// Start-up: setup for c or C, the saver on display for s or S, what
+// withoutLetter says for none, 0 for anything else.
+int runProgram(Platform& platform, DisplayDevice& display, const char* commandLine, WithoutLetter withoutLetter);
 
 // The whole saver run; returns the wParam of the last message the loop took.
 int runSaver(Platform& platform, DisplayDevice& display);

@@ -21,12 +21,13 @@ char readCommandLetter(const char* commandLine) {
   return *p;
 }
 
-int runProgram(Platform& platform, DisplayDevice& display, const char* commandLine) {
+int runProgram(Platform& platform, DisplayDevice& display, const char* commandLine, WithoutLetter withoutLetter) {
   char letter = readCommandLetter(commandLine);
+  if (letter == '\0') letter = withoutLetter == WithoutLetter::opensSetup ? 'c' : 's';
   if (letter == 'c' || letter == 'C') {
     runSetup(platform, loadSettings(platform.readSettingsFile(), platform.calendarTime()));
     return 0;
   }
-  if (letter == '\0' || letter == 's' || letter == 'S') return runSaver(platform, display);
+  if (letter == 's' || letter == 'S') return runSaver(platform, display);
   return 0;
 }

@@ -40,5 +40,5 @@ extern "C" int kelvoProgramMain(int argc, char** argv) {
   // --fps counts the frames on their way to the display.
   FrameRateDisplay counted(display);
   DisplayDevice& shown = commandLine.showFrameRate ? static_cast<DisplayDevice&>(counted) : display;
-  return runProgram(platform, shown, commandLine.windowsCommandLine.c_str());
+  return runProgram(platform, shown, commandLine.windowsCommandLine.c_str(), WithoutLetter::runsSaver);
 }

@@ -12,5 +12,5 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int) {
   ExclusiveDisplay exclusive(saverWindow);
   GdiDisplay windowed(saverWindow);
   FallbackDisplay display(exclusive, windowed);
-  return runProgram(platform, display, GetCommandLineA());
+  return runProgram(platform, display, GetCommandLineA(), WithoutLetter::opensSetup);
 }

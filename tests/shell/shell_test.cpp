@@ -105,6 +105,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 struct DispatchCase {
   const char* commandLine;
+  WithoutLetter withoutLetter;
   const char* firstCall;  // null: the program touches nothing
 };
 
@@ -114,7 +115,7 @@ TEST_P(DispatchTest, RunsSetupSaverOrNothingAndEndsWithZero) {
   display.openSucceeds = false;
   // Cancel at once, should the setup run.
   clickAtDialog({kIdCancel});
-  EXPECT_EQ(runProgram(fake, display, GetParam().commandLine), 0);
+  EXPECT_EQ(runProgram(fake, display, GetParam().commandLine, GetParam().withoutLetter), 0);
   if (GetParam().firstCall == nullptr) {
     EXPECT_EQ(fake.calls, Calls{});
   } else {
@@ -126,24 +127,33 @@ TEST_P(DispatchTest, RunsSetupSaverOrNothingAndEndsWithZero) {
   }
 }
 
+constexpr WithoutLetter kSaver = WithoutLetter::runsSaver;
+constexpr WithoutLetter kSetup = WithoutLetter::opensSetup;
+
+// Only a command line without a letter depends on what none asks for.
 INSTANTIATE_TEST_SUITE_P(
     Shell, DispatchTest,
-    testing::Values(DispatchCase{"kelvo /c", "createOwner"}, DispatchCase{"kelvo /C", "createOwner"},
-                    DispatchCase{"kelvo /c:4711", "createOwner"}, DispatchCase{"\"kelvo\" -c", "createOwner"},
-                    DispatchCase{"kelvo /s", "userPictureForRun"}, DispatchCase{"kelvo /S", "userPictureForRun"},
-                    DispatchCase{"kelvo", "userPictureForRun"}, DispatchCase{"\"kelvo\"", "userPictureForRun"},
-                    DispatchCase{"kelvo /p 123", nullptr}, DispatchCase{"kelvo /a", nullptr},
-                    DispatchCase{"kelvo  /s", nullptr}, DispatchCase{"kelvo /x", nullptr}));
+    testing::Values(
+        DispatchCase{"kelvo /c", kSaver, "createOwner"}, DispatchCase{"kelvo /C", kSaver, "createOwner"},
+        DispatchCase{"kelvo /c:4711", kSaver, "createOwner"}, DispatchCase{"\"kelvo\" -c", kSaver, "createOwner"},
+        DispatchCase{"kelvo /s", kSaver, "userPictureForRun"}, DispatchCase{"kelvo /S", kSaver, "userPictureForRun"},
+        DispatchCase{"kelvo", kSaver, "userPictureForRun"}, DispatchCase{"\"kelvo\"", kSaver, "userPictureForRun"},
+        DispatchCase{"kelvo /p 123", kSaver, nullptr}, DispatchCase{"kelvo /a", kSaver, nullptr},
+        DispatchCase{"kelvo  /s", kSaver, nullptr}, DispatchCase{"kelvo /x", kSaver, nullptr},
+        DispatchCase{"kelvo", kSetup, "createOwner"}, DispatchCase{"\"kelvo\"", kSetup, "createOwner"},
+        DispatchCase{"kelvo /", kSetup, "createOwner"}, DispatchCase{"kelvo /c", kSetup, "createOwner"},
+        DispatchCase{"kelvo /s", kSetup, "userPictureForRun"}, DispatchCase{"kelvo /p 123", kSetup, nullptr},
+        DispatchCase{"kelvo  /s", kSetup, nullptr}));
 
 TEST_F(ShellTest, SaverExitCodeIsWhatTheRunReturns) {
   fake.arrivals[0] = {toSaver(kWmKeyDown, 'A')};
-  EXPECT_EQ(runProgram(fake, display, "kelvo /s"), 0x41);
+  EXPECT_EQ(runProgram(fake, display, "kelvo /s", WithoutLetter::runsSaver), 0x41);
 }
 
 TEST_F(ShellTest, SetupOpensOnTheStoredChoice) {
   writeSettings({2});
   clickAtDialog({kIdCancel});
-  EXPECT_EQ(runProgram(fake, display, "kelvo /c"), 0);
+  EXPECT_EQ(runProgram(fake, display, "kelvo /c", WithoutLetter::opensSetup), 0);
   EXPECT_EQ(fake.buttonChecks, (std::map<int, bool>{{1003, false}, {1004, false}, {1005, false}, {1006, true}}));
 }
 
