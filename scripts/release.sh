@@ -95,8 +95,10 @@ makensis -V2 -DVERSION="$version" -DSAVER="$windows/kelvo.scr" -DREADME="$window
   -DOUTFILE="$dist/KelvoSetup-$version.exe" installer/windows/kelvo.nsi >"$stage/makensis.log" 2>&1 ||
   { cat "$stage/makensis.log" >&2; exit 1; }
 
-# Linux: the package, made by CPack from the native build.
-(cd build && cpack -G DEB -B "$stage/deb" >"$stage/cpack.log") || { cat "$stage/cpack.log" >&2; exit 1; }
+# Linux: the package, made by CPack from the native build, its files and
+# members at the commit's time too.
+(cd build && SOURCE_DATE_EPOCH=$commit_time cpack -G DEB -B "$stage/deb" >"$stage/cpack.log") ||
+  { cat "$stage/cpack.log" >&2; exit 1; }
 cp "$stage"/deb/kelvo_"$version"_*.deb "$dist/"
 
 # The source tree of the commit checked out, which builds with the README's

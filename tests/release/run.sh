@@ -128,6 +128,24 @@ linux_package() {
 }
 run_case "Linux package: kelvo-frames and its manual page beside the saver, the version, the licence" linux_package
 
+# The same commit makes the same package: its files and its members carry the
+# commit's time (else CMakeLists.txt's), as the archives' files do.
+package_times() {
+  local expected listed
+  if [ "$in_checkout" = true ]; then
+    expected=$(git -C "$SOURCE" log -1 --format=%ct)
+  else
+    expected=$(stat -c %Y "$SOURCE/CMakeLists.txt")
+  fi
+  listed=$(dpkg-deb --fsys-tarfile "$DEB" | TZ=UTC tar -tv --full-time | awk '{ print $4 "T" $5 }' | sort -u)
+  [ "$listed" = "$(date -u -d "@$expected" +%Y-%m-%dT%H:%M:%S)" ] ||
+    { echo "file times in the package: $(tr '\n' ' ' <<<"$listed"), expected $(date -u -d "@$expected")"; return 1; }
+  listed=$(dpkg-deb --ctrl-tarfile "$DEB" | TZ=UTC tar -tv --full-time | awk '{ print $4 "T" $5 }' | sort -u)
+  [ "$listed" = "$(date -u -d "@$expected" +%Y-%m-%dT%H:%M:%S)" ] ||
+    { echo "control file times: $(tr '\n' ' ' <<<"$listed")"; return 1; }
+}
+run_case "Linux package: its files at the commit's time, as the archives' are" package_times
+
 source_archive() {
   local listed expected
   listed=$(tar -tzf "$TARBALL" | grep -v '/$' | sed "s|^kelvo-$VERSION/||" | sort)
