@@ -143,6 +143,12 @@ bool ExclusiveDisplay::openExclusive(HWND window, int width, int height, int bit
   primaryDesc.dwFlags = DDSD_CAPS;
   primaryDesc.ddsCaps.dwCaps = DDSCAPS_PRIMARYSURFACE;
   if (directDraw->CreateSurface(&primaryDesc, &primarySurface, nullptr) != DD_OK) return false;
+  // Frames are copied without conversion: a surface of another format would
+  // show wrong colours, or garbage where its pitch passes the check below
+  // (a 16-bit surface 1,024 pixels wide has a pitch of 2,048).
+  DDPIXELFORMAT format{};
+  format.dwSize = sizeof format;
+  if (primarySurface->GetPixelFormat(&format) != DD_OK || !holdsFramePixels(format)) return false;
   if (primarySurface->Lock(nullptr, &primaryDesc, DDLOCK_WAIT, nullptr) != DD_OK) return false;
   surfaceMemory = primaryDesc.lpSurface;
   primarySurface->Unlock(surfaceMemory);
@@ -284,6 +290,13 @@ WindowHandle FallbackDisplay::open(MessageHandler& handler, const char* title, i
   first.close();
   active = &second;
   return second.open(handler, title, width, height, bitsPerPixel);
+}
+
+bool holdsFramePixels(const DDPIXELFORMAT& format) {
+  // An alpha mask in the fourth byte does not matter: the screen shows the
+  // primary surface without blending it.
+  return (format.dwFlags & DDPF_RGB) != 0 && format.dwRGBBitCount == 32 && format.dwRBitMask == 0x00FF0000 &&
+         format.dwGBitMask == 0x0000FF00 && format.dwBBitMask == 0x000000FF;
 }
 
 void copyFrame(void* destination, const void* source, size_t blockCount) {

@@ -1,10 +1,12 @@
 // The copy of a frame onto the screen surface, at the pitch DirectDraw gives
-// for 512 x 384 x 32 and at a padded one.
+// for 512 x 384 x 32 and at a padded one, and the surface formats it may go
+// to as it is.
 #include "ports/win32/frame_copy.h"
 
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <ostream>
 #include <vector>
 
 namespace {
@@ -42,5 +44,47 @@ TEST(CopyFrameTest, CopiesExactlyTheGivenBlocks) {
   EXPECT_EQ(0, std::memcmp(destination.data(), source.data(), 64));
   for (size_t i = 64; i < destination.size(); ++i) EXPECT_EQ(kUntouched, destination[i]);
 }
+
+struct SurfaceFormat {
+  const char* name;
+  DWORD flags;
+  DWORD bits;
+  DWORD red, green, blue, alpha;
+  bool holdsFrame;
+};
+
+// The first is what Wine's DirectDraw gives in 512 x 384 x 32; the 16- and
+// 8-bit ones it gives on X servers of those depths, where the 16-bit one at
+// 1,024 x 768 has the frame's pitch of 2,048.
+const SurfaceFormat kSurfaceFormats[] = {
+    {"xrgb32", DDPF_RGB, 32, 0x00FF0000, 0x0000FF00, 0x000000FF, 0, true},
+    {"argb32", DDPF_RGB | DDPF_ALPHAPIXELS, 32, 0x00FF0000, 0x0000FF00, 0x000000FF, 0xFF000000, true},
+    {"xbgr32", DDPF_RGB, 32, 0x000000FF, 0x0000FF00, 0x00FF0000, 0, false},
+    {"rgb24", DDPF_RGB, 24, 0x00FF0000, 0x0000FF00, 0x000000FF, 0, false},
+    {"rgb565", DDPF_RGB, 16, 0xF800, 0x07E0, 0x001F, 0, false},
+    {"palette8", DDPF_RGB | DDPF_PALETTEINDEXED8, 8, 0, 0, 0, 0, false},
+    {"not_rgb", 0, 32, 0x00FF0000, 0x0000FF00, 0x000000FF, 0, false},
+};
+
+// ctest's names show the format's name rather than its bytes.
+void PrintTo(const SurfaceFormat& format, std::ostream* out) { *out << format.name; }
+
+class SurfaceFormatTest : public ::testing::TestWithParam<SurfaceFormat> {};
+
+TEST_P(SurfaceFormatTest, OnlyThirtyTwoBitRgbInTheFramesOrderHoldsItsPixels) {
+  const SurfaceFormat& f = GetParam();
+  DDPIXELFORMAT format{};
+  format.dwSize = sizeof format;
+  format.dwFlags = f.flags;
+  format.dwRGBBitCount = f.bits;
+  format.dwRBitMask = f.red;
+  format.dwGBitMask = f.green;
+  format.dwBBitMask = f.blue;
+  format.dwRGBAlphaBitMask = f.alpha;
+  EXPECT_EQ(f.holdsFrame, holdsFramePixels(format));
+}
+
+INSTANTIATE_TEST_SUITE_P(Formats, SurfaceFormatTest, ::testing::ValuesIn(kSurfaceFormats),
+                         [](const ::testing::TestParamInfo<SurfaceFormat>& info) { return info.param.name; });
 
 }  // namespace
