@@ -16,7 +16,19 @@ web_packages=(cmake ninja-build emscripten python3)
 test_packages=("${run_packages[@]}" "${web_packages[@]}" chromium xvfb xauth xdotool xclip imagemagick x11-utils python3-numpy
   xserver-xorg-core xserver-xorg-video-dummy x11-xserver-utils
   mingw-w64 g++-mingw-w64-i686-win32 g++-mingw-w64-x86-64-win32 libz-mingw-w64-dev wine wine32:i386 wine64
-  dpkg-dev file lintian libxml2-utils desktop-file-utils mandoc man-db ffmpeg gifsicle zip unzip nsis 7zip time procps)
+  dpkg-dev file lintian libxml2-utils desktop-file-utils mandoc man-db ffmpeg gifsicle zip unzip nsis 7zip time procps
+  debootstrap e2fsprogs)
+# Where the kernel runs no 32-bit programs, the 32-bit Windows build runs in
+# a Debian 12 virtual machine (tests/vm/run.sh), which Debian 12's own qemu
+# (7.2) does not run Kelvo in: qemu comes from bookworm-backports. Listed
+# as NAME/bookworm-backports, apt's own way of saying where from. Other
+# systems (Ubuntu, later Debian) take their own qemu.
+test_backports_packages=()
+if [ "$(. /etc/os-release 2>/dev/null && echo "${VERSION_CODENAME:-}")" = bookworm ]; then
+  test_backports_packages=(qemu-system-x86/bookworm-backports)
+else
+  test_packages+=(qemu-system-x86)
+fi
 release_packages=("${run_packages[@]}" mingw-w64 g++-mingw-w64-i686-win32 g++-mingw-w64-x86-64-win32
   libz-mingw-w64-dev dpkg-dev file zip nsis git)
 screenshot_packages=("${run_packages[@]}" "${web_packages[@]}" chromium xvfb xauth xdotool imagemagick x11-utils ffmpeg gifsicle
@@ -29,7 +41,7 @@ if [ "${1:-}" = --list ]; then
 fi
 case "${1:-test}" in
   run) wanted=("${run_packages[@]}") ;;
-  test) wanted=("${test_packages[@]}") ;;
+  test) wanted=("${test_packages[@]}" "${test_backports_packages[@]}") ;;
   screenshots) wanted=("${screenshot_packages[@]}") ;;
   release) wanted=("${release_packages[@]}") ;;
   web) wanted=("${web_packages[@]}") ;;
@@ -44,10 +56,18 @@ sudo=()
 if [ "$(id -u)" -ne 0 ]; then sudo=(sudo); fi
 
 installed() { dpkg-query -W -f='${Status}' "$1" 2>/dev/null | grep -q "install ok installed"; }
+# A package wanted from backports counts only in a backports version: Debian
+# 12's own one may be installed already.
+installed_from_backports() {
+  installed "$1" && dpkg-query -W -f='${Version}' "$1" 2>/dev/null | grep -q '~bpo'
+}
 
-missing=()
+missing=() backports_missing=()
 for package in "${wanted[@]}"; do
-  installed "$package" || missing+=("$package")
+  case $package in
+    */bookworm-backports) installed_from_backports "${package%/*}" || backports_missing+=("${package%/*}") ;;
+    *) installed "$package" || missing+=("$package") ;;
+  esac
 done
 # The tests run Kelvo under the real xscreensaver daemon, but without
 # xscreensaver's own screen savers (xscreensaver-data, which the daemon
@@ -65,7 +85,8 @@ if [ "${1:-test}" = test ]; then
     installed "$package" || mate_missing+=("$package")
   done
 fi
-if [ ${#missing[@]} -eq 0 ] && [ "$want_daemon" = false ] && [ ${#mate_missing[@]} -eq 0 ]; then exit 0; fi
+if [ ${#missing[@]} -eq 0 ] && [ ${#backports_missing[@]} -eq 0 ] && [ "$want_daemon" = false ] &&
+  [ ${#mate_missing[@]} -eq 0 ]; then exit 0; fi
 
 export DEBIAN_FRONTEND=noninteractive
 # The i386 architecture is added before the package lists are fetched, so
@@ -73,10 +94,34 @@ export DEBIAN_FRONTEND=noninteractive
 if printf '%s\n' "${missing[@]}" | grep -q ':i386$' && ! dpkg --print-foreign-architectures | grep -qx i386; then
   "${sudo[@]}" dpkg --add-architecture i386
 fi
+# bookworm-backports from the mirror that the machine's Debian sources use,
+# in a file of our own, unless some source has it already. apt's own
+# configuration says where its sources are.
+if [ ${#backports_missing[@]} -gt 0 ]; then
+  sources_dir=/etc/apt/sources.list.d sources_list=/etc/apt/sources.list
+  eval "$(apt-config shell sources_dir Dir::Etc::sourceparts/d sources_list Dir::Etc::sourcelist/f)"
+  if ! grep -qsE '^[^#]*bookworm-backports' "$sources_list" "$sources_dir"/*.list "$sources_dir"/*.sources; then
+    mirror=$(for file in "$sources_dir"/*.sources; do
+      if [ -f "$file" ]; then cat "$file" && echo; fi
+    done | awk '/^[ \t]*$/ { if (uri != "" && found) { print uri; exit } uri = ""; found = 0; next }
+      tolower($1) == "uris:" { uri = $2 }
+      tolower($1) == "suites:" { for (i = 2; i <= NF; i++) if ($i == "bookworm") found = 1 }')
+    [ -n "$mirror" ] || mirror=$(awk '$1 == "deb" && / bookworm( |$)/ { for (i = 2; i <= NF; i++) if ($i ~ /^[a-z]+:/) { print $i; exit } }' \
+      "$sources_list" "$sources_dir"/*.list 2>/dev/null)
+    mirror=${mirror:-http://deb.debian.org/debian}
+    echo "Adding bookworm-backports from $mirror"
+    printf 'Types: deb\nURIs: %s\nSuites: bookworm-backports\nComponents: main\nSigned-By: /usr/share/keyrings/debian-archive-keyring.gpg\n' \
+      "$mirror" | "${sudo[@]}" tee "$sources_dir/kelvo-backports.sources" > /dev/null
+  fi
+fi
 "${sudo[@]}" apt-get update -q
 if [ ${#missing[@]} -gt 0 ]; then
   echo "Installing: ${missing[*]}"
   "${sudo[@]}" apt-get install -y -q "${missing[@]}"
+fi
+if [ ${#backports_missing[@]} -gt 0 ]; then
+  echo "Installing from bookworm-backports: ${backports_missing[*]} (without their recommendations)"
+  "${sudo[@]}" apt-get install -y -q --no-install-recommends -t bookworm-backports "${backports_missing[@]}"
 fi
 if [ "$want_daemon" = true ]; then
   if ! installed xscreensaver-data; then
