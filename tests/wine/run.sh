@@ -16,9 +16,21 @@
 #     from the centre: it runs until a key;
 #   - the command letters that end the program at once;
 #   - kelvo.scr /c, worked by kelvo-setup-driver.exe, and the settings file
-#     it leaves in the Windows directory.
+#     it leaves in the Windows directory; kelvo.scr with no argument opens
+#     the same dialog.
 #
-# usage: tests/wine/run.sh NATIVE_BUILD_DIR WINDOWS_BUILD_DIR
+# usage: tests/wine/run.sh [--short] NATIVE_BUILD_DIR WINDOWS_BUILD_DIR
+#
+# --short runs the cases that tell whether the build works at all, for a
+# machine that runs Windows programs slowly (the 32-bit build in an emulated
+# virtual machine, tests/vm/run.sh): four frame runs against the native
+# build's, the saver with and without the mode switch and starting the
+# virtual desktop itself with a few inputs each, the setup dialog and its
+# settings file, the command letters; the rest is shown as skipped. Every
+# wait and time limit is multiplied by $KELVO_SLOWNESS (a whole number,
+# default 1). Where $KELVO_WINE_PREFIXES holds a prepared prefix
+# (wine-prefix-win32.tar or wine-prefix-win64.tar), the run starts from a
+# copy of it instead of making one.
 #
 # The Windows build may be the 32-bit one (build-win32, run by 32-bit Wine in
 # a win32 prefix) or the 64-bit one (build-win64, 64-bit Wine, win64 prefix):
@@ -33,10 +45,17 @@ set -u
 # shellcheck source=tests/lib/testing.sh
 source "$(dirname "$(realpath "$0")")/../lib/testing.sh"
 
+short=false
+if [[ ${1:-} == --short ]]; then
+  short=true
+  shift
+fi
 if [[ $# -ne 2 ]]; then
-  echo "usage: $0 NATIVE_BUILD_DIR WINDOWS_BUILD_DIR" >&2
+  echo "usage: $0 [--short] NATIVE_BUILD_DIR WINDOWS_BUILD_DIR" >&2
   exit 2
 fi
+slowness=${KELVO_SLOWNESS:-1}
+[[ $slowness =~ ^[1-9][0-9]*$ ]] || { echo "KELVO_SLOWNESS must be a whole number from 1, not '$slowness'" >&2; exit 2; }
 native_dir=$(realpath "$1")
 win_dir=$(realpath "$2")
 here=$(dirname "$(realpath "$0")")
@@ -84,7 +103,7 @@ stop_programs() {
     kill "$saver_pid" 2>/dev/null
     wait "$saver_pid" 2>/dev/null
   fi
-  timeout 20 wineserver -k 2>/dev/null
+  timeout "$(slow 20)" wineserver -k 2>/dev/null
 }
 
 # Z: is the root of the Linux file system in every Wine prefix.
@@ -96,12 +115,34 @@ file_bytes() { if [[ -e $1 ]]; then od -An -tx1 -v "$1" | tr -d ' \n'; else echo
 now() { date +%s.%N; }
 seconds_since() { awk -v start="$1" -v end="$(now)" 'BEGIN { printf "%.1f", end - start }'; }
 less_than() { awk -v a="$1" -v b="$2" 'BEGIN { exit !(a < b) }'; }
+# Waits and limits as this machine needs them: pause SECONDS sleeps them
+# times the slowness, slow N is N times it.
+pause() { sleep "$(awk -v s="$1" -v k="$slowness" 'BEGIN { print s * k }')"; }
+slow() { echo $(($1 * slowness)); }
+# The cases of the short list run always, the others only in a full run;
+# not_in_short NAME says so for a case left out.
+not_in_short() { skip "$1" "not in the short list (--short); run in full without it"; }
+# keep_in_short ARRAY NAME...: in a short run, the cases of ARRAY ("name|..."
+# entries) not named are dropped and shown as skipped, labelled LABEL: NAME
+# with the label in $case_label.
+keep_in_short() {
+  local -n cases=$1
+  shift
+  [[ $short == true ]] || return 0
+  local kept=() entry name found
+  for entry in "${cases[@]}"; do
+    found=false
+    for name in "$@"; do [[ ${entry%%|*} == "$name" ]] && found=true; done
+    if [[ $found == true ]]; then kept+=("$entry"); else not_in_short "$case_label: ${entry%%|*}"; fi
+  done
+  cases=("${kept[@]}")
+}
 
 # The exit code of a Wine run that must end by itself within the limit.
 run_wine() {
   local limit=$1
   shift
-  timeout -k 5 "$limit" "$wine" "$@"
+  timeout -k 5 "$(slow "$limit")" "$wine" "$@"
 }
 
 # setup_step NAME LIMIT ARGS...: one Wine step of setting up the run, its
@@ -129,12 +170,18 @@ mkdir -p "$work/logs"
 windows_dir=$WINEPREFIX/drive_c/windows
 ini=$windows_dir/kelvo.ini
 
-# A fresh prefix. Its first start is the slow part of the whole run.
+# A fresh prefix. Its first start is the slow part of the whole run, so a
+# prepared one is copied where there is one.
 started=$(now)
 export DISPLAY=$plain_display
-setup_step wineboot 600 wineboot -i
+prepared=${KELVO_WINE_PREFIXES:-/nonexistent}/wine-prefix-$wine_arch.tar
+if [[ -f $prepared ]]; then
+  mkdir -p "$WINEPREFIX" && tar -xf "$prepared" -C "$WINEPREFIX" || { echo "cannot unpack $prepared" >&2; exit 2; }
+else
+  setup_step wineboot 600 wineboot -i
+fi
 setup_step renderer 60 reg add 'HKCU\Software\Wine\Direct3D' /v renderer /d gdi /f
-timeout 60 wineserver -w
+timeout "$(slow 60)" wineserver -w
 echo "prefix ready in $(seconds_since "$started") s"
 
 # --- The saver on screen ----------------------------------------------------
@@ -148,12 +195,12 @@ start_saver() {
   run_wine 120 "$win_dir/kelvo.scr" /s &
   saver_pid=$!
   local window=0
-  for _ in $(seq 300); do
+  for _ in $(seq "$(slow 300)"); do
     if [[ $window -eq 0 ]] && xdotool search --name '^k\.e\.l\.v\.o$' >/dev/null 2>&1; then
       window=1
     fi
     if [[ $window -eq 1 && $(xdotool getmouselocation | awk '{ print $1, $2 }') == "x:$3 y:$4" ]]; then
-      sleep 1.5 # the first frames
+      pause 1.5 # the first frames
       kill -0 "$saver_pid" 2>/dev/null
       return
     fi
@@ -166,7 +213,7 @@ start_saver() {
 # Sets saver_code to the saver's exit code once it has ended by itself
 # within 15 s, else to "running" (and stops it).
 wait_for_saver() {
-  for _ in $(seq 150); do
+  for _ in $(seq "$(slow 150)"); do
     if ! kill -0 "$saver_pid" 2>/dev/null; then
       wait "$saver_pid"
       saver_code=$?
@@ -190,7 +237,7 @@ screen_size() { xdpyinfo | awk '/dimensions:/ { print $2 }'; }
 check_frame_on_screen() {
   local first=$work/logs/screen1.png second=$work/logs/screen2.png problems=()
   import -window root "$first"
-  sleep 0.5
+  pause 0.5
   import -window root "$second"
   # The frame fills the top left 512 x 384 of the desktop, which has shrunk
   # to that size; beyond it lies the white root window.
@@ -200,9 +247,18 @@ check_frame_on_screen() {
   for outside in 1x384+512+0 512x1+0+384; do
     [[ $(region_min "$first" $outside) -eq 255 ]] || problems+=("screen beyond 512x384 at $outside")
   done
-  local colours changed
+  local colours changed saturation
   colours=$(region_colours "$first" 510x382+1+1)
-  [[ $colours -gt 50 ]] || problems+=("only $colours colours inside the border")
+  # A palettised mode shows 256 colours at most, and so does the Checkers
+  # picture, which the run may choose: it is grey (no pixel has saturation),
+  # and its frames hold all 256 greys. Any other frame has thousands.
+  saturation=$(convert "$first" -crop 510x382+1+1 +repage -colorspace HSL -channel G -separate +channel \
+    -format '%[fx:int(255*maxima)]' info:)
+  if [[ $saturation -eq 0 ]]; then
+    [[ $colours -gt 200 ]] || problems+=("only $colours greys inside the border")
+  else
+    [[ $colours -gt 256 ]] || problems+=("only $colours colours inside the border")
+  fi
   changed=$(compare -metric AE "$first" "$second" null: 2>&1)
   [[ ${changed%%.*} -gt 1000 ]] 2>/dev/null || problems+=("only $changed pixels changed in half a second")
   if [[ ${#problems[@]} -eq 0 ]]; then
@@ -215,7 +271,7 @@ check_frame_on_screen() {
 # Once the saver has ended, the desktop has its former 1024x768 again.
 check_mode_restored() {
   local shot=$work/logs/after.png
-  for _ in $(seq 50); do
+  for _ in $(seq "$(slow 50)"); do
     import -window root "$shot"
     if [[ $(region_max "$shot" 1x1+1000+700) -lt 255 ]]; then
       pass "display mode given back after the saver"
@@ -250,13 +306,13 @@ scaled_frame_problems() {
   local first=$work/logs/wide1.png second=$work/logs/wide2.png problems=() colours=0 changed size pointer
   local frame_area=1024x768+$wide_left+0
   # The first frames come once DirectDraw has refused the mode.
-  for _ in $(seq 50); do
+  for _ in $(seq "$(slow 50)"); do
     import -window root "$first"
     colours=$(region_colours "$first" "$frame_area")
     [[ $colours -gt 50 ]] && break
     sleep 0.2
   done
-  sleep 0.5
+  pause 0.5
   import -window root "$second"
   [[ $colours -gt 50 ]] || problems+=("only $colours colours where the frame should be")
   for bar in 128x768+0+0 128x768+1152+0; do
@@ -308,8 +364,8 @@ check_screen_size_kept() {
 # let go after the saver has ended, and Wine would start the next saver with
 # it held down: a fresh wineserver forgets it.
 restart_wine() {
-  timeout 60 wineserver -k
-  timeout 60 wineserver -w
+  timeout "$(slow 60)" wineserver -k
+  timeout "$(slow 60)" wineserver -w
 }
 
 # run_saver_cases LEFT SCALE POINTER FIRST_CHECK AFTER_CHECK BETWEEN CASE...:
@@ -347,10 +403,10 @@ run_saver_cases() {
       # The corners of the box around the centre.
       # shellcheck disable=SC2046
       xdotool mousemove $(on_screen 257 193)
-      sleep 0.5
+      pause 0.5
       # shellcheck disable=SC2046
       xdotool mousemove $(on_screen 254 191)
-      sleep 1
+      pause 1
       if kill -0 "$saver_pid" 2>/dev/null; then
         pass "$label keeps running after mouse moves inside the centre box"
       else
@@ -398,6 +454,8 @@ fallback_cases=(
   "right button|xdotool mousedown 3|xdotool mouseup 3|2"
   "middle button|xdotool mousedown 2|xdotool mouseup 2|16"
 )
+case_label="saver without the mode switch ended by"
+keep_in_short fallback_cases "key A" "mouse move outside the centre box"
 # The saver puts the pointer on the frame's centre itself: it starts in the
 # left bar.
 run_saver_cases $wide_left $wide_scale "10 10" check_scaled_frame_on_screen check_screen_size_kept restart_wine \
@@ -424,31 +482,35 @@ setup_dialog_width() {
   restart_wine
   echo "${width:-0}"
 }
-dialog_width_96=$(setup_dialog_width)
-setup_step dpi 60 reg add 'HKCU\Control Panel\Desktop' /v LogPixels /t REG_DWORD /d 144 /f
-restart_wine
-dialog_width_144=$(setup_dialog_width)
-frame_problems=()
-if start_saver 10 10 640 384; then
-  scaled_frame_problems
-  xdotool keydown a
-  wait_for_saver
-  xdotool keyup a
-  [[ $saver_code == 65 ]] || frame_problems+=("exit $saver_code after key A, expected 65")
+if [[ $short == true ]]; then
+  not_in_short "saver at Wine's 144 DPI"
 else
-  wait_for_saver
-  frame_problems+=("no saver window with the pointer on its centre (exit $saver_code)")
+  dialog_width_96=$(setup_dialog_width)
+  setup_step dpi 60 reg add 'HKCU\Control Panel\Desktop' /v LogPixels /t REG_DWORD /d 144 /f
+  restart_wine
+  dialog_width_144=$(setup_dialog_width)
+  frame_problems=()
+  if start_saver 10 10 640 384; then
+    scaled_frame_problems
+    xdotool keydown a
+    wait_for_saver
+    xdotool keyup a
+    [[ $saver_code == 65 ]] || frame_problems+=("exit $saver_code after key A, expected 65")
+  else
+    wait_for_saver
+    frame_problems+=("no saver window with the pointer on its centre (exit $saver_code)")
+  fi
+  # 1.5 times as wide, give or take the frame's few pixels.
+  awk -v a="$dialog_width_96" -v b="$dialog_width_144" 'BEGIN { exit !(a > 0 && b >= 1.4 * a && b <= 1.6 * a) }' ||
+    frame_problems+=("the setup dialog is $dialog_width_144 pixels wide at 144 DPI, $dialog_width_96 at 96: the setting did not take")
+  if [[ ${#frame_problems[@]} -eq 0 ]]; then
+    pass "at Wine's 144 DPI (setup dialog $dialog_width_96 -> $dialog_width_144 pixels wide) the saver without the mode switch still draws the frame at 2x of the real pixels, pointer on its centre; key A ends it with 65"
+  else
+    fail "saver at Wine's 144 DPI" "${frame_problems[*]}"
+  fi
+  setup_step dpi-back 60 reg delete 'HKCU\Control Panel\Desktop' /v LogPixels /f
+  restart_wine
 fi
-# 1.5 times as wide, give or take the frame's few pixels.
-awk -v a="$dialog_width_96" -v b="$dialog_width_144" 'BEGIN { exit !(a > 0 && b >= 1.4 * a && b <= 1.6 * a) }' ||
-  frame_problems+=("the setup dialog is $dialog_width_144 pixels wide at 144 DPI, $dialog_width_96 at 96: the setting did not take")
-if [[ ${#frame_problems[@]} -eq 0 ]]; then
-  pass "at Wine's 144 DPI (setup dialog $dialog_width_96 -> $dialog_width_144 pixels wide) the saver without the mode switch still draws the frame at 2x of the real pixels, pointer on its centre; key A ends it with 65"
-else
-  fail "saver at Wine's 144 DPI" "${frame_problems[*]}"
-fi
-setup_step dpi-back 60 reg delete 'HKCU\Control Panel\Desktop' /v LogPixels /f
-restart_wine
 
 # --- Two monitors side by side, without the mode switch ----------------------
 # Xorg's dummy driver with two outputs that xrandr places side by side, a
@@ -464,12 +526,12 @@ two_monitors() {
     echo "no saver window with the pointer on the first monitor's centre (exit $saver_code)"
     return 1
   fi
-  for _ in $(seq 50); do
+  for _ in $(seq "$(slow 50)"); do
     import -window root "$first"
     [[ $(region_colours "$first" "${frame_regions[1]}") -gt 50 ]] && break
     sleep 0.2
   done
-  sleep 0.5
+  pause 0.5
   import -window root "$second"
   local index=0
   for region in "${frame_regions[@]}"; do
@@ -498,7 +560,9 @@ two_monitors() {
   [[ ${#problems[@]} -eq 0 ]] || { echo "${problems[*]}"; return 1; }
   echo "RMSE between the monitors' frames $difference"
 }
-if start_xorg_dummy; then
+if [[ $short == true ]]; then
+  not_in_short "saver on two monitors side by side"
+elif start_xorg_dummy; then
   monitors_display=$xvfb_display
   if DISPLAY=$monitors_display xrandr --output DUMMY0 --mode 1024x768 --pos 0x0 &&
     DISPLAY=$monitors_display xrandr --addmode DUMMY1 1280x720 &&
@@ -553,16 +617,21 @@ own_desktop() {  # how: explorer or registry
   saver_pid=$!
   # The desktop comes up first, which takes a while on a loaded machine.
   local waited=0
-  while ! saver_running && kill -0 "$saver_pid" 2>/dev/null && [[ $waited -lt 600 ]]; do
+  while ! saver_running && kill -0 "$saver_pid" 2>/dev/null && [[ $waited -lt $(slow 600) ]]; do
     sleep 0.1
     waited=$((waited + 1))
   done
   if ! saver_running; then
-    problems+=("no saver within 60 s")
+    problems+=("no saver within $(slow 60) s")
   else
     sleep 10
-    DISPLAY=$display import -window root "$shot"
-    colours=$(region_colours "$shot" 510x382+1+1)
+    # Where programs run slowly, the first frames may come later still.
+    for _ in $(seq "$slowness"); do
+      DISPLAY=$display import -window root "$shot"
+      colours=$(region_colours "$shot" 510x382+1+1)
+      [[ $colours -gt 50 ]] && break
+      sleep 1
+    done
     [[ $colours -gt 50 ]] || problems+=("only $colours colours where the 512x384 frame should be")
     if ! saver_running; then
       problems+=("the saver ended within 10 s")
@@ -574,13 +643,18 @@ own_desktop() {  # how: explorer or registry
   DISPLAY=$display xdotool keyup a
   [[ $1 == explorer ]] && saver_code=$(tr -dc '0-9' <"$code_file" 2>/dev/null)
   [[ $saver_code == 65 ]] || problems+=("exit ${saver_code:-unknown} after key A, expected 65")
-  [[ $1 == registry ]] && timeout 60 "$wine" reg delete 'HKCU\Software\Wine\Explorer' /v Desktop /f >/dev/null 2>&1
+  [[ $1 == registry ]] && timeout "$(slow 60)" "$wine" reg delete 'HKCU\Software\Wine\Explorer' /v Desktop /f >/dev/null 2>&1
   restart_wine
   [[ ${#problems[@]} -eq 0 ]] || { echo "${problems[*]}"; return 1; }
 }
 own_desktop_explorer() { own_desktop explorer; }
 own_desktop_registry() { own_desktop registry; }
-for how in explorer registry; do
+ways=(explorer registry)
+if [[ $short == true ]]; then
+  ways=(explorer)
+  not_in_short "saver that starts the virtual desktop itself (registry)"
+fi
+for how in "${ways[@]}"; do
   run_case "saver that starts the virtual desktop itself ($how), pointer far from the centre: runs 10 s, key A ends it with 65" \
     "own_desktop_$how"
 done
@@ -589,7 +663,7 @@ done
 export DISPLAY=$desktop_display
 setup_step desktop 60 reg add 'HKCU\Software\Wine\Explorer' /v Desktop /d Default /f
 setup_step desktop-size 60 reg add 'HKCU\Software\Wine\Explorer\Desktops' /v Default /d 1024x768 /f
-timeout 60 wineserver -w
+timeout "$(slow 60)" wineserver -w
 # Kept running, so that each of the many short runs below starts quickly.
 wineserver -p
 
@@ -608,37 +682,49 @@ else
 fi
 
 # Unit tests, each run under Wine by ctest.
-if (cd "$win_dir" && timeout 1800 ctest --output-on-failure -j 2 >"$work/logs/ctest.log" 2>&1); then
+if [[ $short == true ]]; then
+  not_in_short "unit tests under Wine"
+elif (cd "$win_dir" && timeout 1800 ctest --output-on-failure -j 2 >"$work/logs/ctest.log" 2>&1); then
   pass "unit tests under Wine ($(grep -o 'out of [0-9]*' "$work/logs/ctest.log" | tail -1 | tr -dc '0-9') tests)"
 else
   fail "unit tests under Wine" "ctest failed"
   tail -40 "$work/logs/ctest.log"
 fi
 
-# The same frames on Linux and on Windows.
+# The same frames on Linux and on Windows: every seed with every setting,
+# or in a short run each setting once, over fewer frames (a cross-fade of
+# the cycle among them).
 frames=3000
+runs=()
+for seed in 1 1700000000 4294967295; do
+  for name in picture0 picture1 picture2 cycle; do runs+=("$seed:$name"); done
+done
+if [[ $short == true ]]; then
+  frames=600
+  runs=(1:picture0 1700000000:picture1 4294967295:picture2 1:cycle)
+  not_in_short "the other 8 of the 12 frame runs, of 3000 frames each"
+fi
 for setting in picture0:0100 picture1:0101 picture2:0102 cycle:02; do
   name=${setting%%:*}
   mkdir -p "$work/settings/$name"
   write_bytes "${setting#*:}" "$work/settings/$name/kelvo.ini"
 done
-for seed in 1 1700000000 4294967295; do
-  for name in picture0 picture1 picture2 cycle; do
-    directory=$work/settings/$name
-    out=$work/logs/crc-$name-$seed
-    "$native_dir/kelvo-frames" --seed "$seed" --frames $frames --settings-dir "$directory" --crc >"$out.linux" &
-    native_pid=$!
-    run_wine 600 "$win_dir/kelvo-frames.exe" --seed "$seed" --frames $frames \
-      --settings-dir "$(windows_path "$directory")" --crc | tr -d '\r' >"$out.windows"
-    wait "$native_pid"
-    lines=$(wc -l <"$out.linux")
-    if [[ $lines -eq $frames ]] && cmp -s "$out.linux" "$out.windows"; then
-      pass "same $frames frames on Linux and Windows ($processor): seed $seed, $name"
-    else
-      first=$(cmp "$out.linux" "$out.windows" 2>&1 | head -1)
-      fail "same $frames frames on Linux and Windows ($processor): seed $seed, $name" "$lines Linux frames; ${first:-?}"
-    fi
-  done
+for run in "${runs[@]}"; do
+  seed=${run%%:*} name=${run#*:}
+  directory=$work/settings/$name
+  out=$work/logs/crc-$name-$seed
+  "$native_dir/kelvo-frames" --seed "$seed" --frames $frames --settings-dir "$directory" --crc >"$out.linux" &
+  native_pid=$!
+  run_wine 600 "$win_dir/kelvo-frames.exe" --seed "$seed" --frames $frames \
+    --settings-dir "$(windows_path "$directory")" --crc | tr -d '\r' >"$out.windows"
+  wait "$native_pid"
+  lines=$(wc -l <"$out.linux")
+  if [[ $lines -eq $frames ]] && cmp -s "$out.linux" "$out.windows"; then
+    pass "same $frames frames on Linux and Windows ($processor): seed $seed, $name"
+  else
+    first=$(cmp "$out.linux" "$out.windows" 2>&1 | head -1)
+    fail "same $frames frames on Linux and Windows ($processor): seed $seed, $name" "$lines Linux frames; ${first:-?}"
+  fi
 done
 
 # Letters other than c and s end the program at once, where /s would run
@@ -649,7 +735,7 @@ for arguments in "/p 123" "/a" "/x" "-P"; do
   run_wine 30 "$win_dir/kelvo.scr" $arguments
   code=$?
   elapsed=$(seconds_since "$started")
-  if [[ $code -eq 0 ]] && less_than "$elapsed" 10; then
+  if [[ $code -eq 0 ]] && less_than "$elapsed" "$(slow 10)"; then
     pass "kelvo.scr $arguments ends at once with 0 (${elapsed} s)"
   else
     fail "kelvo.scr $arguments" "exit $code after ${elapsed} s"
@@ -666,6 +752,8 @@ exclusive_cases=(
   "right button|xdotool mousedown 3|xdotool mouseup 3|2"
   "middle button|xdotool mousedown 2|xdotool mouseup 2|16"
 )
+case_label="saver ended by"
+keep_in_short exclusive_cases "key A" "mouse move outside the centre box" "right button"
 run_saver_cases 0 1 centre check_frame_on_screen check_mode_restored true "${exclusive_cases[@]}"
 
 # --- The setup dialog -------------------------------------------------------
@@ -683,6 +771,8 @@ setup_cases=(
   "OK with a notification other than a click|0101|click 1006 command 1 1 checks click 2|checks 0 0 0 1 dots 0;exit 0|0101"
   "About twice, then Cancel|0101|press 3 box About press 3 box About checks click 2|box;box;checks 0 1 0 0 dots 0;exit 0|0101"
 )
+case_label="setup"
+keep_in_short setup_cases "Checkers then OK" "opens on the stored cycle" "Cancel after a picture click"
 
 # Runs the driver against the settings file in the Windows directory.
 run_setup() {
@@ -727,6 +817,18 @@ if [[ $output == 'box "could not write kelvo.ini file";exit 0' && ! -e $work/no-
   pass "setup: unwritable settings directory shows the ERROR box"
 else
   fail "setup: unwritable settings directory" "driver said '$output'"
+fi
+
+# Explorer's "Configure" runs a .scr with no argument, which Windows
+# documents as the settings dialog: the setup, not the saver.
+rm -f "$ini"
+output=$(run_wine 90 "$win_dir/kelvo-setup-driver.exe" --no-argument "$(windows_path "$win_dir/kelvo.scr")" \
+  click 1004 checks press 1 | tr -d '\r' | summarise)
+file=$(file_bytes "$ini")
+if [[ $output == "checks 0 1 0 0 dots 0;exit 0" && $file == 0101 ]]; then
+  pass "kelvo.scr with no argument opens the setup dialog, which saves"
+else
+  fail "kelvo.scr with no argument" "driver said '$output'; file $file, expected 0101"
 fi
 
 closing_line

@@ -1,4 +1,5 @@
-// kelvo-setup-driver: starts "PROGRAM /c", finds the setup dialog by its
+// kelvo-setup-driver: starts "PROGRAM /c" (with --no-argument, "PROGRAM"
+// alone, as Explorer's Configure does), finds the setup dialog by its
 // caption and works it as a user would, one action per argument:
 //
 //   checks          prints the check states of the four picture buttons and
@@ -26,7 +27,13 @@
 
 namespace {
 
-constexpr DWORD kWaitMilliseconds = 15000;
+// Each wait's limit, times $KELVO_SLOWNESS where programs run slowly (an
+// emulated machine).
+DWORD waitLimit() {
+  const char* slowness = std::getenv("KELVO_SLOWNESS");
+  int factor = slowness != nullptr ? std::atoi(slowness) : 1;
+  return 15000 * static_cast<DWORD>(factor >= 1 && factor <= 100 ? factor : 1);
+}
 const char kDialogCaption[] = "Kelvo Setup";
 
 PROCESS_INFORMATION saver;
@@ -58,7 +65,7 @@ BOOL CALLBACK matchWindow(HWND window, LPARAM parameter) {
 
 // A visible top-level window of the saver's process with this caption.
 HWND waitForWindow(const char* caption) {
-  for (DWORD waited = 0; waited < kWaitMilliseconds; waited += 50) {
+  for (DWORD waited = 0; waited < waitLimit(); waited += 50) {
     WindowSearch search{caption, nullptr};
     EnumWindows(matchWindow, reinterpret_cast<LPARAM>(&search));
     if (search.found != nullptr) return search.found;
@@ -97,13 +104,13 @@ void answerBox(HWND box) {
   EnumChildWindows(box, printBoxText, 0);
   PostMessageA(GetDlgItem(box, IDOK), BM_CLICK, 0, 0);
   for (DWORD waited = 0; IsWindow(box); waited += 50) {
-    if (waited >= kWaitMilliseconds) fail("the box stayed open");
+    if (waited >= waitLimit()) fail("the box stayed open");
     Sleep(50);
   }
 }
 
-int runDialog(int argc, char** argv) {
-  std::string commandLine = std::string("\"") + argv[1] + "\" /c";
+int runDialog(int argc, char** argv, bool withLetter) {
+  std::string commandLine = std::string("\"") + argv[1] + (withLetter ? "\" /c" : "\"");
   STARTUPINFOA startup{};
   startup.cb = sizeof startup;
   if (!CreateProcessA(nullptr, commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &saver))
@@ -137,7 +144,7 @@ int runDialog(int argc, char** argv) {
     std::fflush(stdout);
   }
 
-  if (WaitForSingleObject(saver.hProcess, kWaitMilliseconds) != WAIT_OBJECT_0) fail("still running");
+  if (WaitForSingleObject(saver.hProcess, waitLimit()) != WAIT_OBJECT_0) fail("still running");
   DWORD exitCode = 0;
   GetExitCodeProcess(saver.hProcess, &exitCode);
   std::printf("exit %lu\n", static_cast<unsigned long>(exitCode));
@@ -286,11 +293,16 @@ int printResources(const char* path) {
 
 int main(int argc, char** argv) {
   if (argc >= 3 && std::strcmp(argv[1], "--resources") == 0) return printResources(argv[2]);
+  bool withLetter = !(argc >= 2 && std::strcmp(argv[1], "--no-argument") == 0);
+  if (!withLetter) {
+    --argc;
+    ++argv;
+  }
   if (argc < 2) {
     std::printf(
-        "usage: kelvo-setup-driver PROGRAM [ACTION]...\n"
+        "usage: kelvo-setup-driver [--no-argument] PROGRAM [ACTION]...\n"
         "       kelvo-setup-driver --resources PROGRAM\n");
     return 2;
   }
-  return runDialog(argc, argv);
+  return runDialog(argc, argv, withLetter);
 }
