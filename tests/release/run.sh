@@ -5,9 +5,9 @@
 # their version resource, a README.txt with Windows line endings and the
 # licence; the Windows installer, a 32-bit program with its version resource
 # that carries the archive's 32-bit saver and texts (tests/wine/installer.sh
-# runs the installer itself); in the package kelvo-frames and its manual
-# page beside the saver; and the source archive, which holds the commit's
-# files and builds.
+# runs that same file from a release folder under 32-bit Wine); in the
+# package kelvo-frames and its manual page beside the saver; and the source
+# archive, which holds the commit's files and builds.
 # Usage: run.sh BUILD_DIR (the native build, whose kelvo-frames the source
 # archive's build is held to). Prints one line per case and
 # "N passed, M failed, K skipped"; exits non-zero when a case failed.
