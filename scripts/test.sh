@@ -48,7 +48,7 @@ if find_wine i386; then
   echo "Windows: 32-bit programs run here ($wine: $wine_version), so the i686 build is tested under Wine"
 else
   wine32_problem=$wine_problem
-  echo "Windows: $wine32_problem, so the x86-64 build is tested under 64-bit Wine and the i686 one only built"
+  echo "Windows: $wine32_problem, so the x86-64 build is tested under 64-bit Wine here and the i686 one in a virtual machine"
 fi
 
 # Where this machine runs no 32-bit programs, the 32-bit Windows stages run
