@@ -16,11 +16,8 @@
 #include "render/frame_kernels.h"
 #include "render/pictures.h"
 #include "run/saver_run.h"
+#include "screen/frame_scaling.h"
 #include "sim/drop.h"
-
-#if KELVO_BENCH_SCALING
-#include "ports/linux/frame_scaling.h"
-#endif
 
 namespace {
 
@@ -140,7 +137,6 @@ void benchFrame(benchmark::State& state, WarmRun* warm, const DisplayMode* mode,
   }
 }
 
-#if KELVO_BENCH_SCALING
 // The Linux saver's presentation: one frame scaled into a picture of the
 // given size, in memory of the picture's size (bound by memory as the
 // saver's is, the picture not fitting in the caches at full screen).
@@ -156,7 +152,6 @@ void benchScale(benchmark::State& state) {
     benchmark::ClobberMemory();
   }
 }
-#endif
 
 // The console report, then a table of every benchmark in microseconds, the
 // medians when repeated, with the plain kernels' time over each other set's.
@@ -222,14 +217,12 @@ int main(int argc, char** argv) {
   }
 
   benchmark::RegisterBenchmark("drops/three", benchDrops)->Unit(benchmark::kMicrosecond);
-#if KELVO_BENCH_SCALING
   // A settings tool's preview, and the 4:3 picture on a 1920 x 1080 and a 2560 x 1440 screen.
   benchmark::RegisterBenchmark("scale", benchScale)
       ->Args({320, 240})
       ->Args({1440, 1080})
       ->Args({1920, 1440})
       ->Unit(benchmark::kMicrosecond);
-#endif
   for (const DisplayMode& mode : kDisplayModes) {
     std::string group = std::string("frame_") + mode.name + "/";
     // The reference: the frame as first written, see computeFrameStraight.

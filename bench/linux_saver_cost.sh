@@ -3,14 +3,19 @@
 # kelvo and of the X server, and kelvo's resident memory, on a private Xvfb
 # of the given size, for the saver in the root window (--root, as a saver
 # daemon runs it), in another program's full-screen window (--window-id)
-# and full screen in a window of its own (/s); then, where Xorg's dummy
-# video driver runs, /s on one monitor of that size and on two side by side,
-# for what each further display costs. Prints figures; checks nothing.
+# and full screen in a window of its own (/s); then /s on Wayland itself, a
+# private headless sway (tests/e2e/wayland/sway.sh) whose pixman renderer
+# scales the frame on the CPU, on one output of that size and on two; then,
+# where Xorg's dummy video driver runs, /s on one monitor of that size and
+# on two side by side, for what each further display costs. Prints
+# figures; checks nothing.
 # Usage: linux_saver_cost.sh BUILD_DIR [SECONDS [WIDTHxHEIGHT]]   (10 s, 1920x1080)
-# Needs: xvfb, x11-utils, xdotool.
+# Needs: xvfb, x11-utils, xdotool; sway for its figures.
 set -u
 # shellcheck source=tests/lib/testing.sh
 source "$(dirname "$(realpath "$0")")/../tests/lib/testing.sh"
+# shellcheck source=tests/e2e/wayland/sway.sh
+source "$(dirname "$(realpath "$0")")/../tests/e2e/wayland/sway.sh"
 
 saver_in_build "${1:-}" "BUILD_DIR [SECONDS [WIDTHxHEIGHT]]"
 SECONDS_MEASURED=${2:-10}
@@ -27,10 +32,12 @@ stop_programs() {
     kill "$pid" 2> /dev/null
     wait "$pid" 2> /dev/null
   done
+  sway_cleanup
 }
 start_xvfb "$SIZE"
 export DISPLAY=$xvfb_display
 XVFB_PID=${xvfb_pids[-1]}
+SERVER_NAME="X server"
 unset WAYLAND_DISPLAY XSCREENSAVER_WINDOW
 export KELVO_SETTINGS_DIR=$work
 printf '\001\000' > "$work/kelvo.ini"
@@ -60,10 +67,11 @@ measure() {
   local sdl
   sdl=$(awk '{print $6}' "/proc/$APP_PID/maps" | grep -c 'libSDL2' | tr -d ' ')
   awk -v name="$name" -v app=$((app1 - app0)) -v server=$((server1 - server0)) -v ns=$((end - start)) \
-    -v hz="$TICKS" -v rss="$(kilobytes "$APP_PID" VmRSS)" -v gl="$gl" -v sdl="$sdl" 'BEGIN {
+    -v hz="$TICKS" -v rss="$(kilobytes "$APP_PID" VmRSS)" -v gl="$gl" -v sdl="$sdl" -v server_name="$SERVER_NAME" 'BEGIN {
       s = ns / 1e9; a = 100 * app / hz / s; x = 100 * server / hz / s
-      printf "%-28s kelvo %5.1f %%  X server %5.1f %%  together %5.1f %%  resident %6.1f MB  %s, %s\n",
-             name, a, x, a + x, rss / 1024, (sdl > 0 ? "SDL mapped" : "no SDL"), (gl > 0 ? "OpenGL mapped" : "no OpenGL")
+      printf "%-28s kelvo %5.1f %%  %s %5.1f %%  together %5.1f %%  resident %6.1f MB  %s, %s\n",
+             name, a, server_name, x, a + x, rss / 1024, (sdl > 0 ? "SDL mapped" : "no SDL"),
+             (gl > 0 ? "OpenGL mapped" : "no OpenGL")
     }'
   kill -TERM "$APP_PID"
   wait "$APP_PID" 2> /dev/null
@@ -85,6 +93,28 @@ wait "$OTHER_PID" 2> /dev/null
 OTHER_PID=""
 measure "/s (own full-screen window)" /s
 
+# Wayland itself, without XWayland: the saver's own surfaces on sway, the
+# frame scaled by the compositor (on the CPU here: pixman).
+WIDTH=${SIZE%x*}
+if sway_prepare && sway_start "output HEADLESS-1 mode ${SIZE}@60Hz position 0 0"; then
+  echo "headless sway $(sway --version | awk '{print $3}'), pixman renderer, $SIZE outputs at 60 Hz"
+  x_display=$DISPLAY
+  unset DISPLAY
+  SERVER_NAME=sway XVFB_PID=$sway_pid
+  measure "/s on sway, one output" /s
+  if swaymsg create_output > /dev/null && swaymsg output HEADLESS-2 mode "${SIZE}@60Hz" position "$WIDTH" 0 > /dev/null; then
+    measure "/s on sway, two outputs" /s
+  else
+    echo "no figures for two outputs: swaymsg could not make a second one"
+  fi
+  sway_cleanup
+  export DISPLAY=$x_display
+  SERVER_NAME="X server"
+else
+  echo "no figures for Wayland: $sway_problem"
+fi
+unset WAYLAND_DISPLAY SWAYSOCK
+
 # One X screen with monitors, as on a desk: the same size once and twice.
 if ! start_xorg_dummy; then
   echo "no figures for more monitors: $xorg_problem"
@@ -92,7 +122,6 @@ if ! start_xorg_dummy; then
 fi
 export DISPLAY=$xvfb_display
 XVFB_PID=$xorg_pid
-WIDTH=${SIZE%x*}
 xrandr --addmode DUMMY0 "$SIZE" 2> /dev/null
 xrandr --addmode DUMMY1 "$SIZE" &&
   xrandr --output DUMMY0 --mode "$SIZE" --pos 0x0 --output DUMMY1 --off &&

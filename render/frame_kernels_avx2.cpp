@@ -9,6 +9,8 @@
 #include <immintrin.h>
 
 #include "render/pictures.h"
+#include "render/shade.h"
+#include "sim/field.h"
 
 namespace {
 
@@ -32,8 +34,8 @@ namespace {
   sum = _mm256_add_epi32(sum, _mm256_add_epi32(load(row + x - 1), load(row + x + 1)));
   sum = _mm256_add_epi32(sum,
                          _mm256_add_epi32(_mm256_add_epi32(load(below + x - 1), load(below + x)), load(below + x + 1)));
-  __m256i v = _mm256_sub_epi32(_mm256_srai_epi32(sum, 2), load(out + x));
-  return _mm256_sub_epi32(v, _mm256_srai_epi32(v, 6));
+  __m256i v = _mm256_sub_epi32(_mm256_srai_epi32(sum, kNeighbourSumShift), load(out + x));
+  return _mm256_sub_epi32(v, _mm256_srai_epi32(v, kDampingShift));
 }
 
 [[gnu::always_inline]] inline __m256i fetchGathered(const Pixel* background, __m256i index) {
@@ -79,8 +81,8 @@ struct RowShading {
 struct Terms {
   __m256i sx;
   __m256i sy;
-  __m256i lightTerm;  // (ox * sx + oy * sy) >> 9, not yet clamped
-  __m256i distance;   // (ox * ox + oy * oy) >> 9
+  __m256i lightTerm;  // (ox * sx + oy * sy) >> kLightShift, not yet clamped
+  __m256i distance;   // (ox * ox + oy * oy) >> kLightShift
 };
 
 [[gnu::always_inline]] inline Terms termsOf(__m256i h, __m256i right, __m256i below, __m256i ox, __m256i oxSquared,
@@ -89,7 +91,7 @@ struct Terms {
   __m256i sy = _mm256_sub_epi32(h, below);
   __m256i light = _mm256_add_epi32(_mm256_mullo_epi32(ox, sx), _mm256_mullo_epi32(shading.oy, sy));
   __m256i distance = _mm256_add_epi32(oxSquared, shading.oySquared);
-  return {sx, sy, _mm256_srai_epi32(light, 9), _mm256_srai_epi32(distance, 9)};
+  return {sx, sy, _mm256_srai_epi32(light, kLightShift), _mm256_srai_epi32(distance, kLightShift)};
 }
 
 // (x - light x) squared for every column, worked out once for many rows.
@@ -123,8 +125,8 @@ template <__m256i (*fetch)(const Pixel*, __m256i)>
                        _mm256_add_epi32(shading.ox, _mm256_set1_epi32(8)), load(squares.ofColumn + x + 8), shading);
   __m256i lightTerm = clamp16(_mm256_packs_epi32(low.lightTerm, high.lightTerm), -128, 128);
   __m256i falloff = _mm256_subs_epi16(lightTerm, _mm256_packs_epi32(low.distance, high.distance));
-  __m256i stepX = _mm256_srai_epi16(_mm256_packs_epi32(low.sx, high.sx), 5);
-  __m256i stepY = _mm256_srai_epi16(_mm256_packs_epi32(low.sy, high.sy), 5);
+  __m256i stepX = _mm256_srai_epi16(_mm256_packs_epi32(low.sx, high.sx), kRefractionShift);
+  __m256i stepY = _mm256_srai_epi16(_mm256_packs_epi32(low.sy, high.sy), kRefractionShift);
   __m256i ix = clamp16(_mm256_add_epi16(shading.columns, stepX), 1, kWidth - 2);
   __m256i iy = clamp16(_mm256_add_epi16(shading.rowY, stepY), 1, kHeight - 2);
   // iy * 512 + ix, unpacked back into the order of each set of eight.
@@ -209,8 +211,8 @@ struct RowSums {
 [[gnu::always_inline]] inline __m256i stepFromSums(__m256i above, __m256i across, __m256i below, __m256i cell,
                                                    __m256i old) {
   __m256i sum = _mm256_sub_epi32(_mm256_add_epi32(_mm256_add_epi32(above, across), below), cell);
-  __m256i v = _mm256_sub_epi32(_mm256_srai_epi32(sum, 2), old);
-  return _mm256_sub_epi32(v, _mm256_srai_epi32(v, 6));
+  __m256i v = _mm256_sub_epi32(_mm256_srai_epi32(sum, kNeighbourSumShift), old);
+  return _mm256_sub_epi32(v, _mm256_srai_epi32(v, kDampingShift));
 }
 
 // Steps the eight cells from column x of row y + 1, working out the sums

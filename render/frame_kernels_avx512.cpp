@@ -14,6 +14,8 @@
 #pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
 
 #include "render/pictures.h"
+#include "render/shade.h"
+#include "sim/field.h"
 
 namespace {
 
@@ -55,8 +57,8 @@ constexpr __mmask16 kInnerLanes = 0xFFFF;
 [[gnu::always_inline]] inline __m512i stepFromSums(__m512i above, __m512i across, __m512i below, __m512i cell,
                                                    __m512i old) {
   __m512i sum = _mm512_sub_epi32(_mm512_add_epi32(_mm512_add_epi32(above, across), below), cell);
-  __m512i v = _mm512_sub_epi32(_mm512_srai_epi32(sum, 2), old);
-  return _mm512_sub_epi32(v, _mm512_srai_epi32(v, 6));
+  __m512i v = _mm512_sub_epi32(_mm512_srai_epi32(sum, kNeighbourSumShift), old);
+  return _mm512_sub_epi32(v, _mm512_srai_epi32(v, kDampingShift));
 }
 
 // What the shading needs of each column: x itself, and x - light x and its
@@ -103,9 +105,10 @@ struct RowTerms {
   __m512i sy = _mm512_sub_epi32(h, below);
   __m512i light = _mm512_add_epi32(_mm512_mullo_epi32(load(columns.ox + x), sx), _mm512_mullo_epi32(rowTerms.oy, sy));
   __m512i distance = _mm512_add_epi32(load(columns.oxSquared + x), rowTerms.oySquared);
-  __m512i falloff = _mm512_sub_epi32(clamp(_mm512_srai_epi32(light, 9), -128, 128), _mm512_srai_epi32(distance, 9));
-  __m512i ix = clamp(_mm512_add_epi32(load(columns.x + x), _mm512_srai_epi32(sx, 5)), 1, kWidth - 2);
-  __m512i iy = clamp(_mm512_add_epi32(rowTerms.y, _mm512_srai_epi32(sy, 5)), 1, kHeight - 2);
+  __m512i falloff = _mm512_sub_epi32(clamp(_mm512_srai_epi32(light, kLightShift), -128, 128),
+                                     _mm512_srai_epi32(distance, kLightShift));
+  __m512i ix = clamp(_mm512_add_epi32(load(columns.x + x), _mm512_srai_epi32(sx, kRefractionShift)), 1, kWidth - 2);
+  __m512i iy = clamp(_mm512_add_epi32(rowTerms.y, _mm512_srai_epi32(sy, kRefractionShift)), 1, kHeight - 2);
   __m512i index = _mm512_add_epi32(_mm512_slli_epi32(iy, 9), ix);
   __m512i p = _mm512_mask_i32gather_epi32(_mm512_setzero_si512(), lanes, index, background, 4);
 

@@ -8,6 +8,8 @@
 #include <emmintrin.h>
 
 #include "render/pictures.h"
+#include "render/shade.h"
+#include "sim/field.h"
 
 namespace {
 
@@ -39,16 +41,16 @@ namespace {
   __m128i sum = _mm_add_epi32(_mm_add_epi32(load(above + x - 1), load(above + x)), load(above + x + 1));
   sum = _mm_add_epi32(sum, _mm_add_epi32(load(row + x - 1), load(row + x + 1)));
   sum = _mm_add_epi32(sum, _mm_add_epi32(_mm_add_epi32(load(below + x - 1), load(below + x)), load(below + x + 1)));
-  __m128i v = _mm_sub_epi32(_mm_srai_epi32(sum, 2), load(out + x));
-  return _mm_sub_epi32(v, _mm_srai_epi32(v, 6));
+  __m128i v = _mm_sub_epi32(_mm_srai_epi32(sum, kNeighbourSumShift), load(out + x));
+  return _mm_sub_epi32(v, _mm_srai_epi32(v, kDampingShift));
 }
 
 // The part of four pixels' shading that needs 32 bits: slopes and products.
 struct Terms {
   __m128i sx;
   __m128i sy;
-  __m128i lightTerm;  // (ox * sx + oy * sy) >> 9, not yet clamped
-  __m128i distance;   // (ox * ox + oy * oy) >> 9
+  __m128i lightTerm;  // (ox * sx + oy * sy) >> kLightShift, not yet clamped
+  __m128i distance;   // (ox * ox + oy * oy) >> kLightShift
 };
 
 [[gnu::always_inline]] inline Terms termsOf(const int32_t* row, const int32_t* below, int x, __m128i ox, __m128i oy,
@@ -58,7 +60,7 @@ struct Terms {
   __m128i sy = _mm_sub_epi32(h, load(below + x));
   __m128i light = _mm_add_epi32(multiply(ox, sx), multiply(oy, sy));
   __m128i distance = _mm_add_epi32(multiply(ox, ox), oySquared);
-  return {sx, sy, _mm_srai_epi32(light, 9), _mm_srai_epi32(distance, 9)};
+  return {sx, sy, _mm_srai_epi32(light, kLightShift), _mm_srai_epi32(distance, kLightShift)};
 }
 
 // Shades the eight pixels from column x of row y: two sets of four lanes of
@@ -76,8 +78,8 @@ struct Terms {
 
   __m128i lightTerm = clamp16(_mm_packs_epi32(low.lightTerm, high.lightTerm), -128, 128);
   __m128i falloff = _mm_subs_epi16(lightTerm, _mm_packs_epi32(low.distance, high.distance));
-  __m128i stepX = _mm_srai_epi16(_mm_packs_epi32(low.sx, high.sx), 5);
-  __m128i stepY = _mm_srai_epi16(_mm_packs_epi32(low.sy, high.sy), 5);
+  __m128i stepX = _mm_srai_epi16(_mm_packs_epi32(low.sx, high.sx), kRefractionShift);
+  __m128i stepY = _mm_srai_epi16(_mm_packs_epi32(low.sy, high.sy), kRefractionShift);
   __m128i ix = clamp16(_mm_add_epi16(_mm_packs_epi32(columns, columnsHigh), stepX), 1, kWidth - 2);
   __m128i iy = clamp16(_mm_add_epi16(_mm_set1_epi16(static_cast<int16_t>(y)), stepY), 1, kHeight - 2);
 

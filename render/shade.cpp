@@ -16,10 +16,10 @@ void shadeRows(Pixel* frame, const int32_t* heights, const Pixel* background, Li
       int32_t sy = row[x] - below[x];
       int32_t ox = x - light.x;
       int32_t oy = y - light.y;
-      int32_t lightTerm = clampToRange((ox * sx + oy * sy) >> 9, -128, 128);
-      int32_t falloff = lightTerm - ((ox * ox + oy * oy) >> 9);
-      int32_t ix = clampToRange(x + (sx >> 5), 1, kWidth - 2);
-      int32_t iy = clampToRange(y + (sy >> 5), 1, kHeight - 2);
+      int32_t lightTerm = clampToRange((ox * sx + oy * sy) >> kLightShift, -128, 128);
+      int32_t falloff = lightTerm - ((ox * ox + oy * oy) >> kLightShift);
+      int32_t ix = clampToRange(x + (sx >> kRefractionShift), 1, kWidth - 2);
+      int32_t iy = clampToRange(y + (sy >> kRefractionShift), 1, kHeight - 2);
       Pixel p = background[iy * kWidth + ix];
       int32_t r = clampToRange(static_cast<int32_t>((p >> 16) & 0xFF) + falloff, 0, 255);
       int32_t g = clampToRange(static_cast<int32_t>((p >> 8) & 0xFF) + falloff, 0, 255);

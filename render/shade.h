@@ -6,6 +6,13 @@
 
 int32_t clampToRange(int32_t value, int32_t low, int32_t high);
 
+// The shading's shifts, used alike by the plain loop and every kernel: the
+// slopes over 32 are how far the background is looked at off the pixel;
+// the light's dot product and the squared distance over 512 brighten and
+// darken it.
+constexpr int kRefractionShift = 5;
+constexpr int kLightShift = 9;
+
 // The shading of rows [firstRow, endRow), rows 1 to 382 for a whole frame;
 // it writes columns 1 to 510, so the outer ring stays as it was. The plain
 // loop, which the faster kernels of render/frame_kernels.h are tested against.

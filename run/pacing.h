@@ -1,12 +1,13 @@
-// When the frame loop's frames may start. The display's own wait for the
-// refresh does not hold everywhere (a software renderer, a virtual X server,
-// Wine's DirectDraw and some drivers return at once); there the loop sleeps
-// out the rest of a refresh itself, so that it never spins a core and never
-// runs faster than the display refreshes. Where the frame is scaled, a step
-// stays on the screen for as many refreshes as keep the ripples at about 60
-// steps a second, and the loop sleeps through them. The decisions are pure
-// functions of times on one steady clock, shared by every port and tested
-// on a fake clock; the ports only read the clock, wait and sleep.
+// When the frame loop's frames may start: one pacer, shared by every port,
+// over a small clock that each platform supplies. The display's own wait for
+// the refresh does not hold everywhere (a software renderer, a virtual X
+// server, Wine's DirectDraw and some drivers return at once); there the
+// pacer sleeps out the rest of a refresh itself, so that the loop never
+// spins a core and never runs faster than the display refreshes. Where the
+// frame is scaled, a step stays on the screen for as many refreshes as keep
+// the ripples at about 60 steps a second. Hosts that are called at each
+// refresh (a browser's animation frames, a compositor's frame callbacks)
+// ask the same pacer which refreshes show a new step.
 #pragma once
 
 #include <cstdint>
@@ -26,13 +27,20 @@ enum class StepPace : uint8_t {
   aboutSixtyASecond,
 };
 
-struct FramePacing {
-  StepPace pace;
-  Nanoseconds refresh;    // one refresh of the display
-  int refreshesPerStep;   // how many refreshes each step's frame stays on the screen
-  Nanoseconds step;       // refreshesPerStep refreshes: from one step's frame to the next
-  Nanoseconds due;        // when the next frame may start
-  Nanoseconds waitEnded;  // when the wait before the latest frame ended
+// What the pacer asks of a platform: its steady clock and its waits.
+class FrameClock {
+ public:
+  virtual Nanoseconds now() = 0;
+  // Sleeps until then, or returns sooner where something has come that the
+  // run must see (input, a request to end). Never spins.
+  virtual void sleepUntil(Nanoseconds time) = 0;
+  // Whether the platform can block until its display's vertical blank
+  // begins (DirectDraw), whether or not that wait then holds.
+  virtual bool canWaitForVerticalBlank() const { return false; }
+  virtual void waitForVerticalBlank() {}
+
+ protected:
+  ~FrameClock() = default;
 };
 
 // One refresh at the rate the display reports, in Hz. A rate from 24 to 500
@@ -48,48 +56,77 @@ Nanoseconds refreshPeriod(int refreshRate);
 // that refreshPeriod would not take (unknown, nonsense) counts as 60.
 int refreshesPerStep(double refreshRate);
 
-// Pacing from now on, the first frame due at once.
-FramePacing startPacing(StepPace pace, int refreshRate, Nanoseconds now);
-
-// The display now refreshes at another rate; the frame already due stays
-// due, and the steps keep their pace.
-void changeRefreshRate(FramePacing& pacing, int refreshRate);
-
-// The frame after the one due at due, one step's period later; after a
-// stall of more than that, now: the loop starts afresh rather than catch up
-// with a burst of frames.
-Nanoseconds nextFrameDue(Nanoseconds due, Nanoseconds period, Nanoseconds now);
-
-// The wait before a frame ended at now (after any sleep).
-void waitEnded(FramePacing& pacing, Nanoseconds now);
-
-// For a port whose presentation may itself wait for the refresh (SDL's
-// renderer with vsync): it waits until pacing.due, presents, then tells how
-// the presentation went. A presentation that took more than a third of a
-// refresh held for vsync, which then sets the pace: the next wait ends half
-// a refresh before the refresh that the next step's frame is for, early
-// enough to reach it and late enough to let the ones between pass, and a
-// vsync that stops holding cannot let the loop run away. Otherwise frames
-// are due one step's period apart.
-void framePresented(FramePacing& pacing, Nanoseconds presentStart, Nanoseconds presentEnd,
-                    bool presentationCanWaitForRefresh);
-
-// For a port whose wait for the vertical blank may return at once
-// (DirectDraw): how many vertical blanks to wait for before the next frame,
-// the frame having been computed by now: the refreshes of a step that have
-// not passed since the wait before the latest frame ended, at least one.
-int verticalBlanksToWait(const FramePacing& pacing, Nanoseconds now);
-
-// The waits returned at now; how long to sleep before the frame. Waits
-// that ended at least 9/10 of a step's period after the one before held (or
-// the frame took that long): no sleep. Otherwise the sleep reaches the next
-// frame's due time, a step's period after the last one's, so that the
-// frames keep their pace on average however coarsely the system sleeps.
-Nanoseconds sleepAfterVerticalBlank(FramePacing& pacing, Nanoseconds now);
-
 // A sleep in whole milliseconds that lasts at least the given time.
 uint32_t millisecondsToSleep(Nanoseconds sleep);
 
 // A count of a clock that ticks countsPerSecond times a second (Win32's
 // performance counter) as nanoseconds, without overflow for any uptime.
 Nanoseconds countToNanoseconds(int64_t count, int64_t countsPerSecond);
+
+// The refresh rate of a host that is called at each refresh and does not
+// say its rate: the median of the latest intervals between the calls, so
+// that a late call or two move nothing. Longer gaps (a hidden page, a
+// stall) measure nothing.
+struct RefreshMeter {
+  static constexpr int kIntervals = 31;
+  Nanoseconds intervals[kIntervals];
+  int count;
+  int next;
+  Nanoseconds last;  // the latest call; negative before the first
+};
+
+RefreshMeter startRefreshMeter();
+void refreshArrived(RefreshMeter& meter, Nanoseconds time);
+// In Hz; 0 until eight intervals are known.
+double measuredRate(const RefreshMeter& meter);
+
+class Pacer {
+ public:
+  // Pacing from now on, the first frame due at once. presentationMayWait:
+  // the presentation itself may wait for the refresh (SDL's renderer with
+  // vsync), which then sets the pace where it holds.
+  Pacer(FrameClock& clock, StepPace pace, int refreshRate, bool presentationMayWait = false);
+
+  FrameClock& clock() { return frameClock; }
+
+  // Blocks until the next frame may be shown: the vertical blanks of a step
+  // where the platform waits for them, then whatever sleep keeps the pace.
+  void waitForFrame();
+  // The latest frame's presentation ran from start to end on the clock.
+  void framePresented(Nanoseconds start, Nanoseconds end);
+
+  // For hosts called at each refresh: a refresh began at time; whether it
+  // shows a new step. Its rate is measured from the calls unless the
+  // display said it (changeRefreshRate); the refreshes per step are chosen
+  // again only when the rate moves by more than 3 %, so that a rate on a
+  // boundary (90 Hz) does not flicker between two. The refresh after a long
+  // gap shows one step: never a burst to catch up.
+  bool refreshShowsStep(Nanoseconds time);
+
+  // The display now refreshes at another rate; the frame already due stays
+  // due, and the steps keep their pace.
+  void changeRefreshRate(int refreshRate);
+
+  int refreshesPerStep() const { return stepRefreshes; }
+  Nanoseconds step() const { return stepPeriod; }
+  // When the next frame may start.
+  Nanoseconds due() const { return nextDue; }
+
+ private:
+  void setRefreshes(Nanoseconds refresh, int refreshesPerStep);
+  void sleepAfterVerticalBlanks(Nanoseconds now);
+
+  FrameClock& frameClock;
+  StepPace pace;
+  bool presentationMayWait;
+  Nanoseconds refresh = 0;     // one refresh of the display
+  int stepRefreshes = 1;       // how many refreshes each step's frame stays on the screen
+  Nanoseconds stepPeriod = 0;  // stepRefreshes refreshes: from one step's frame to the next
+  Nanoseconds nextDue = 0;
+  Nanoseconds waitEnded = 0;  // when the wait before the latest frame ended
+  // Hosts called at each refresh.
+  RefreshMeter meter;
+  bool rateKnown;      // the display said its rate
+  double rateOfSteps;  // the rate the refreshes per step were chosen for
+  int refreshesSinceStep;
+};

@@ -9,7 +9,9 @@
 set -euo pipefail
 
 run_packages=(cmake ninja-build g++ pkg-config libgtest-dev libgmock-dev libbenchmark-dev
-  libpng-dev zlib1g-dev libgdk-pixbuf-2.0-dev libsdl2-dev libgtk-3-dev libx11-dev libxext-dev libxrandr-dev)
+  libpng-dev zlib1g-dev libgdk-pixbuf-2.0-dev libsdl2-dev libgtk-3-dev libx11-dev libxext-dev libxrandr-dev
+  libx11-xcb-dev libxcb-dri2-0-dev
+  libwayland-dev wayland-protocols libxkbcommon-dev)
 # The page: emscripten (with Debian's nodejs, or another node that stands in
 # for it), Python to serve it; its tests drive Debian's Chromium.
 web_packages=(cmake ninja-build emscripten python3)
@@ -17,7 +19,7 @@ test_packages=("${run_packages[@]}" "${web_packages[@]}" chromium xvfb xauth xdo
   xserver-xorg-core xserver-xorg-video-dummy x11-xserver-utils
   mingw-w64 g++-mingw-w64-i686-win32 g++-mingw-w64-x86-64-win32 libz-mingw-w64-dev wine wine32:i386 wine64
   dpkg-dev file lintian libxml2-utils desktop-file-utils mandoc man-db ffmpeg gifsicle zip unzip nsis 7zip time procps
-  debootstrap e2fsprogs)
+  debootstrap e2fsprogs sway grim wtype swayidle)
 # Where the kernel runs no 32-bit programs, the 32-bit Windows build runs in
 # a Debian 12 virtual machine (tests/vm/run.sh), which Debian 12's own qemu
 # (7.2) does not run Kelvo in: qemu comes from bookworm-backports. Listed

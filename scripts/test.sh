@@ -5,7 +5,8 @@
 # reference-model comparison, the Linux saver end to end under Xvfb (on its
 # own, in another program's window, under the xscreensaver daemon; its own
 # full-screen saver and setup dialog again from the sanitizer build; and
-# against hostile input from both builds), the
+# against hostile input from both builds) and on a headless sway (from both
+# builds), the
 # Debian package, the Windows saver under Wine (the 32-bit build where
 # this machine runs 32-bit programs; else the 64-bit build here and the
 # 32-bit one's short list in a virtual machine, tests/vm/run.sh), the page
@@ -43,7 +44,12 @@ build() {  # preset
 }
 
 # Whether the 32-bit Windows build can be run here, decided once.
-if find_wine i386; then
+# KELVO_WINDOWS_32_IN_VM=1 takes the virtual machine even where it can, to
+# test that way on a machine that does not need it.
+if [ "${KELVO_WINDOWS_32_IN_VM:-}" = 1 ]; then
+  wine32_problem="KELVO_WINDOWS_32_IN_VM=1 asks for the virtual machine"
+  echo "Windows: $wine32_problem, so the x86-64 build is tested under 64-bit Wine here and the i686 one in a virtual machine"
+elif find_wine i386; then
   wine32_problem=
   echo "Windows: 32-bit programs run here ($wine: $wine_version), so the i686 build is tested under Wine"
 else
@@ -129,6 +135,10 @@ if [ -x tests/e2e/linux/run.sh ]; then
   stage "Linux saver end to end, sanitizer build" tests/e2e/linux/run.sh build-asan
   stage "Linux programs against hostile input" tests/e2e/linux/hostile.sh build
   stage "Linux programs against hostile input, sanitizer build" tests/e2e/linux/hostile.sh build-asan
+fi
+if [ -x tests/e2e/wayland/run.sh ]; then
+  stage "Linux saver on Wayland (headless sway)" tests/e2e/wayland/run.sh build
+  stage "Linux saver on Wayland (headless sway), sanitizer build" tests/e2e/wayland/run.sh build-asan
 fi
 stage "Linux package: files, lintian, unpacked program, installed under xscreensaver and MATE's saver" tests/package/run.sh build
 if [ -x tests/wine/run.sh ]; then

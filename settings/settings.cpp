@@ -55,6 +55,15 @@ SaverSettings applyBackgroundChoice(SaverSettings settings, BackgroundChoice cho
   return settings;
 }
 
+int backgroundOptionOf(SaverSettings settings) {
+  for (int i = 0; i < kBackgroundOptionCount; ++i) {
+    const SaverSettings& option = kBackgroundOptions[i].settings;
+    if (settings.displayMode != option.displayMode) continue;
+    if (option.displayMode == 2 || settings.pictureIndex == option.pictureIndex) return i;
+  }
+  return -1;
+}
+
 SettingsFileBytes settingsFileBytes(const SaverSettings& settings) {
   if (settings.displayMode == 2) return {{2, 0}, 1};
   return {{1, settings.pictureIndex}, 2};

@@ -13,6 +13,33 @@ struct SaverSettings {
 // A background named for one saver run, which no file keeps.
 enum class BackgroundChoice : uint8_t { fromSettingsFile, kelvo, checkers, norvaLogo, cycle };
 
+// The background choices, each described once: what the command line calls
+// it (kelvo --picture NAME), what the setup dialogs and the settings tools
+// show, and the settings that choosing it in a dialog saves. The four
+// choices of every setup dialog, in this order, and their controls' ids
+// (shell/dialog_ids.h, from KELVO_ID_KELVO on). The Linux command line, the
+// GTK dialog and the web panel take them from here; the files that cannot
+// (the Windows dialog template, xscreensaver's kelvo.xml) are checked
+// against it by tests.
+struct BackgroundOption {
+  BackgroundChoice choice;
+  const char* name;   // on the command line
+  const char* label;  // in the setup dialogs
+  SaverSettings settings;
+};
+constexpr BackgroundOption kBackgroundOptions[] = {
+    {BackgroundChoice::kelvo, "kelvo", "Kelvo", {1, 0}},
+    {BackgroundChoice::checkers, "checkers", "Checkers", {1, 1}},
+    {BackgroundChoice::norvaLogo, "logo", "Norva Logo", {1, 2}},
+    {BackgroundChoice::cycle, "cycle", "Cycle Images", {2, 0}},
+};
+constexpr int kBackgroundOptionCount = sizeof kBackgroundOptions / sizeof kBackgroundOptions[0];
+
+// Which of them settings stand for: the cycle whatever its index, else the
+// picture of that index; -1 for an index that names no picture (a
+// hand-made file) or an unknown mode.
+int backgroundOptionOf(SaverSettings settings);
+
 // The settings as a file holding choice would make them: a picture is
 // display mode 1 with its index, the cycle is display mode 2 with the index
 // left as it stands. fromSettingsFile changes nothing. Draws nothing.

@@ -1,12 +1,14 @@
 // The shell, written once over the platform interface: start-up and the
-// command letter, the saver run with its frame loop and input rules, and the
-// setup dialog's logic. Its state lives in the runs it makes.
+// command letter, the saver run as a loop of steps, and the setup dialog's
+// logic (shell/setup.h). Its state lives in the values it makes.
 #pragma once
 
-#include <cstdint>
+#include <optional>
 
-#include "settings/settings.h"
+#include "run/pacing.h"
+#include "run/saver_run.h"
 #include "shell/platform.h"
+#include "shell/saver_input.h"
 
 // The option letter behind the program path: for "P /s" or "\"P\" /s" it is
 // 's'; NUL when there is none. Never reads past the terminating NUL.
@@ -18,66 +20,33 @@ char readCommandLetter(const char* commandLine);
 enum class WithoutLetter { runsSaver, opensSetup };
 
 // Start-up: setup for c or C, the saver on display for s or S, what
-// withoutLetter says for none, 0 for anything else.
-int runProgram(Platform& platform, DisplayDevice& display, const char* commandLine, WithoutLetter withoutLetter);
+// withoutLetter says for NUL, 0 for anything else.
+int runProgram(Platform& platform, SaverDisplay& display, char letter, WithoutLetter withoutLetter);
 
-// The whole saver run; returns the wParam of the last message the loop took.
-int runSaver(Platform& platform, DisplayDevice& display);
-
-// The saver window's procedure: the input rules that end the run.
-class SaverWindow final : public MessageHandler {
- public:
-  explicit SaverWindow(Platform& platform) : platform(platform) {}
-  MessageLong handleMessage(WindowHandle window, uint32_t message, MessageParam wParam, MessageLong lParam) override;
-
-  // Raised by one for each quit event, never lowered; non-zero ends the loop.
-  uint8_t quitRequested = 0;
-
- private:
-  Platform& platform;
+// A saver run as the owner of its loop steps it: made once, then stepped
+// until it ends, its input taken between the steps. Native programs step it
+// in the loop of runSaver, the web page at the browser's refreshes, the
+// tests from a table.
+struct SaverLoop {
+  // Empty when memory could not be had; the input then says the run ended.
+  std::optional<SaverRun> run;
+  SaverInput input;
+  bool framePending = false;  // run's frame is computed and not yet shown
 };
 
-// Dialog control ids.
-enum : int {
-  kIdOk = 1,
-  kIdCancel = 2,
-  kIdAbout = 3,
-  kIdKelvo = 1003,
-  kIdCheckers = 1004,
-  kIdNorvaLogo = 1005,
-  kIdCycleImages = 1006,
-  kIdFirstDot = 1007,
-  kIdLastDot = 1031,
-};
+// The set-up of a saver run, in the run's order, up to the display: the
+// settings file, the clock, the user's picture and the command line's
+// background, then the run itself.
+SaverLoop startSaver(Platform& platform);
 
-// The setup run on settings as loaded; returns the quit message's wParam.
-int runSetup(Platform& platform, SaverSettings settings);
+// One step at now, the time the step begins on the display's clock: the
+// frame computed in the step before, if any, goes to the display, and what
+// the display has seen since is taken as input; then, unless the run has
+// ended, the next frame is computed, ready for the next step. So each frame
+// is computed before the wait that precedes its showing, and a run that
+// input ends computes nothing more. False once the run has ended.
+bool stepSaver(SaverLoop& loop, SaverDisplay& display, Nanoseconds now);
 
-// The setup's invisible owner window, whose destruction ends the setup run.
-class SetupOwner final : public MessageHandler {
- public:
-  explicit SetupOwner(Platform& platform) : platform(platform) {}
-  MessageLong handleMessage(WindowHandle window, uint32_t message, MessageParam wParam, MessageLong lParam) override;
-
- private:
-  Platform& platform;
-};
-
-// The dialog's procedure: the choice shown and changed, saved by OK, which
-// closes the dialog and its owner, as Cancel does.
-class SetupDialog final : public MessageHandler {
- public:
-  SetupDialog(Platform& platform, SaverSettings settings, WindowHandle owner)
-      : settings(settings), platform(platform), owner(owner) {}
-  MessageLong handleMessage(WindowHandle dialog, uint32_t message, MessageParam wParam, MessageLong lParam) override;
-  // The marks of the picture buttons as settings say.
-  void refresh(WindowHandle dialog);
-
-  SaverSettings settings;
-
- private:
-  void close(WindowHandle dialog);
-
-  Platform& platform;
-  WindowHandle owner;
-};
+// The whole saver run on display; returns the run's exit code: that of the
+// event that ended it, 0 for a display that could not open.
+int runSaver(Platform& platform, SaverDisplay& display);

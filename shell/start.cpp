@@ -1,4 +1,5 @@
 #include "settings/settings.h"
+#include "shell/setup.h"
 #include "shell/shell.h"
 
 char readCommandLetter(const char* commandLine) {
@@ -21,8 +22,7 @@ char readCommandLetter(const char* commandLine) {
   return *p;
 }
 
-int runProgram(Platform& platform, DisplayDevice& display, const char* commandLine, WithoutLetter withoutLetter) {
-  char letter = readCommandLetter(commandLine);
+int runProgram(Platform& platform, SaverDisplay& display, char letter, WithoutLetter withoutLetter) {
   if (letter == '\0') letter = withoutLetter == WithoutLetter::opensSetup ? 'c' : 's';
   if (letter == 'c' || letter == 'C') {
     runSetup(platform, loadSettings(platform.readSettingsFile(), platform.calendarTime()));

@@ -21,8 +21,8 @@ void propagateRows(int32_t* current, const int32_t* previous, int firstRow, int 
       int32_t sum = above[x - 1] + above[x] + above[x + 1] +  //
                     row[x - 1] + row[x + 1] +                 //
                     below[x - 1] + below[x] + below[x + 1];
-      int32_t v = (sum >> 2) - out[x];
-      out[x] = v - (v >> 6);
+      int32_t v = (sum >> kNeighbourSumShift) - out[x];
+      out[x] = v - (v >> kDampingShift);
     }
   }
 }

@@ -15,6 +15,12 @@ bool allocateFields(FieldPair& fields);
 void swapFields(FieldPair& fields);
 void freeFields(FieldPair& fields);
 
+// The wave step's shifts, used alike by the plain loop and every kernel:
+// the eight neighbours' sum over 4 (twice their mean) less the height two
+// steps back, then 1/64 of that lost to damping.
+constexpr int kNeighbourSumShift = 2;
+constexpr int kDampingShift = 6;
+
 // The wave step over rows [firstRow, endRow) of the interior, rows 1 to 382
 // for a whole step: the plain loop, which the faster kernels of
 // render/frame_kernels.h are tested against.

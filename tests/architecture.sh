@@ -1,9 +1,12 @@
 #!/usr/bin/env bash
 # The layering that the folders promise, checked on the tree and the build:
-#   - the core (sim/, render/, settings/, run/) includes only the core and
-#     the C++ standard library (and the compiler's vector intrinsics); the
-#     shell (shell/) adds only its own folder: no port header and no
-#     platform header reaches either;
+#   - the core (sim/, render/, settings/, run/, screen/, text/) includes
+#     only the core and the C++ standard library (and the compiler's vector
+#     intrinsics); the shell (shell/) adds only its own folder: no port
+#     header and no platform header reaches either;
+#   - each port (ports/NAME/) includes, of the project's headers, only the
+#     core's, the shell's, its own and the ports' shared ones (ports/*.h):
+#     never another port's;
 #   - the core library's objects hold no mutable program-wide variable: no
 #     symbol in a writable data section (data that is read-only once
 #     relocated aside), but for what the compiler makes itself (a guard
@@ -25,18 +28,35 @@ stray_includes() {  # allowed-pattern folder...
     grep -vE '#[[:space:]]*include[[:space:]]*<[a-z0-9]*intrin\.h>'
 }
 
-strays=$(stray_includes 'sim|render|settings|run' sim render settings run)
+core='sim|render|settings|run|screen|text'
+strays=$(stray_includes "$core" sim render settings run screen text)
 if [ -z "$strays" ]; then
   pass "the core includes only the core and the standard library"
 else
   fail "the core includes only the core and the standard library" "$(echo "$strays" | head -5 | tr '\n' ';')"
 fi
-strays=$(stray_includes 'shell|sim|render|settings|run' shell)
+strays=$(stray_includes "shell|$core" shell)
 if [ -z "$strays" ]; then
   pass "the shell includes no port and no platform header"
 else
   fail "the shell includes no port and no platform header" "$(echo "$strays" | head -5 | tr '\n' ';')"
 fi
+
+# A port's quoted includes of the project's own headers: the core's, the
+# shell's, its own folder's and the ports' shared headers. Quoted includes
+# of what the build makes (kelvo_version.h, generated protocol headers) have
+# no folder and pass.
+for port in "$source_dir"/ports/*/; do
+  name=$(basename "$port")
+  strays=$( (cd "$source_dir" && grep -HnE '^[[:space:]]*#[[:space:]]*include[[:space:]]*"[^"]*/' -r "ports/$name") |
+    grep -vE "#[[:space:]]*include[[:space:]]*\"(shell|$core|ports/$name)/" |
+    grep -vE '#[[:space:]]*include[[:space:]]*"ports/[a-z_]+\.h"')
+  if [ -z "$strays" ]; then
+    pass "the $name port includes only the core, the shell and its own headers"
+  else
+    fail "the $name port includes only the core, the shell and its own headers" "$(echo "$strays" | head -5 | tr '\n' ';')"
+  fi
+done
 
 # nm's System V form names each symbol's section.
 if ! symbols=$("$nm" -C -f sysv "$library" 2>&1); then

@@ -3,7 +3,7 @@
 #include <string_view>
 
 const char kHelpText[] =
-    "Usage: kelvo [LETTER] [--picture NAME] [--image FILE] [--fps]\n"
+    "Usage: kelvo [LETTER] [--picture NAME] [--image FILE] [--fps] [--x11]\n"
     "       kelvo --root [--window-id ID] [--picture NAME] [--image FILE] [--fps]\n"
     "       kelvo --window-id ID [--picture NAME] [--image FILE] [--fps]\n"
     "Liquid ripples over a picture, lit by a wandering light.\n"
@@ -18,6 +18,8 @@ const char kHelpText[] =
     "                  of the chosen one, or of the cycle's first (default: none)\n"
     "  --fps           once a second on standard error: steps and presentations\n"
     "                  a second, processor time per step (default: off)\n"
+    "  --x11           the saver on the X display even where WAYLAND_DISPLAY names\n"
+    "                  a compositor (default: on Wayland itself there)\n"
     "  --help          print this help and end\n"
     "  --version       print the version and end\n"
     "\n"
@@ -26,7 +28,7 @@ const char kHelpText[] =
 
 namespace {
 
-enum class Option : uint8_t { root, windowId, picture, image, fps, help, version };
+enum class Option : uint8_t { root, windowId, picture, image, fps, x11, help, version };
 
 struct LongOption {
   std::string_view name;
@@ -37,19 +39,7 @@ struct LongOption {
 constexpr LongOption kLongOptions[] = {
     {"root", Option::root, false},       {"window-id", Option::windowId, true}, {"picture", Option::picture, true},
     {"image", Option::image, true},      {"fps", Option::fps, false},           {"help", Option::help, false},
-    {"version", Option::version, false},
-};
-
-struct PictureName {
-  std::string_view name;
-  BackgroundChoice choice;
-};
-
-constexpr PictureName kPictureNames[] = {
-    {"kelvo", BackgroundChoice::kelvo},
-    {"checkers", BackgroundChoice::checkers},
-    {"logo", BackgroundChoice::norvaLogo},
-    {"cycle", BackgroundChoice::cycle},
+    {"version", Option::version, false}, {"x11", Option::x11, false},
 };
 
 const LongOption* findLongOption(std::string_view name) {
@@ -85,10 +75,18 @@ LongArgument readLongArgument(std::string_view argument) {
 }
 
 CommandLine badUsage(const std::string& error) {
-  return CommandLine{ProgramAction::badUsage, {}, kRootWindow, BackgroundChoice::fromSettingsFile, {}, error};
+  return CommandLine{ProgramAction::badUsage, '\0', kRootWindow, BackgroundChoice::fromSettingsFile, {}, error};
 }
 
 std::string quoted(std::string_view text) { return "'" + std::string(text) + "'"; }
+
+// "kelvo, checkers, logo or cycle": what --picture takes.
+std::string pictureNames() {
+  std::string names;
+  for (int i = 0; i < kBackgroundOptionCount; ++i)
+    names += std::string(i == 0 ? "" : i + 1 == kBackgroundOptionCount ? " or " : ", ") + kBackgroundOptions[i].name;
+  return names;
+}
 
 }  // namespace
 
@@ -120,7 +118,7 @@ bool parseWindowId(const char* text, uint32_t& window) {
 }
 
 CommandLine parseCommandLine(int argc, const char* const* argv, const char* xscreensaverWindow) {
-  CommandLine result{ProgramAction::commandLetter, "kelvo", kRootWindow, BackgroundChoice::fromSettingsFile, {}, {}};
+  CommandLine result{ProgramAction::commandLetter, '\0', kRootWindow, BackgroundChoice::fromSettingsFile, {}, {}};
   bool letterGiven = false, help = false, version = false;
   std::string_view hostedSpelling;  // the first of --root and --window-id given
   bool windowGiven = false;
@@ -132,8 +130,9 @@ CommandLine parseCommandLine(int argc, const char* const* argv, const char* xscr
     if (!parsed.isLongOption) {
       if (i == 1) {
         letterGiven = true;
-        result.windowsCommandLine += " ";
-        result.windowsCommandLine += argument;
+        // The prefix ('/' or '-') is not looked at; an argument too short
+        // for one and a letter has none.
+        result.letter = argument.size() >= 2 ? argument[1] : '\0';
       } else if (!letterGiven) {
         return badUsage("unexpected argument " + quoted(argument) + " (see kelvo --help)");
       }
@@ -165,11 +164,11 @@ CommandLine parseCommandLine(int argc, const char* const* argv, const char* xscr
         windowGiven = true;
         break;
       case Option::picture: {
-        const PictureName* found = nullptr;
-        for (const PictureName& picture : kPictureNames)
+        const BackgroundOption* found = nullptr;
+        for (const BackgroundOption& picture : kBackgroundOptions)
           if (picture.name == value) found = &picture;
         if (found == nullptr)
-          return badUsage(spelling + ": unknown picture " + quoted(value) + " (kelvo, checkers, logo or cycle)");
+          return badUsage(spelling + ": unknown picture " + quoted(value) + " (" + pictureNames() + ")");
         result.background = found->choice;
         break;
       }
@@ -177,6 +176,7 @@ CommandLine parseCommandLine(int argc, const char* const* argv, const char* xscr
       // empty, names no picture.
       case Option::image: result.image = value; break;
       case Option::fps: result.showFrameRate = true; break;
+      case Option::x11: result.x11 = true; break;
       case Option::help: help = true; break;
       case Option::version: version = true; break;
     }

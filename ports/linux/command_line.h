@@ -1,8 +1,9 @@
 // The Linux program's command line. A first argument that is not a long
-// option is the Windows command letter's argument (/s, -c, /p 1234, ...),
-// read as on Windows. The long options are those of a saver that
+// option is the Windows command letter's argument (/s, -c, /p 1234, ...):
+// its second character is the letter, as Windows reads "kelvo.scr /s". The long options are those of a saver that
 // xscreensaver or MATE's saver runs: --root, --window-id ID, --picture NAME,
-// --image FILE, --fps, --help and --version, each also with one dash
+// --image FILE, --fps, --help and --version, and --x11 for the X server
+// where Wayland is, each also with one dash
 // (-root) and, where it takes a value, as --name=value. Parsing prints
 // nothing and changes no state.
 #pragma once
@@ -25,9 +26,8 @@ constexpr uint32_t kRootWindow = 0;
 
 struct CommandLine {
   ProgramAction action;
-  // commandLetter: "kelvo" and the letter's argument, as one line for
-  // readCommandLetter.
-  std::string windowsCommandLine;
+  // commandLetter: the letter, '\0' for none.
+  char letter;
   // hostedSaver: --window-id's window, else XSCREENSAVER_WINDOW's, else
   // kRootWindow.
   uint32_t window;
@@ -35,6 +35,7 @@ struct CommandLine {
   std::string image;            // --image's file, empty for none
   std::string error;            // badUsage: the line for standard error
   bool showFrameRate = false;   // --fps: the saver reports its steps a second on standard error
+  bool x11 = false;             // --x11: the full-screen saver on the X server even where Wayland is
 };
 
 // xscreensaverWindow is the value of XSCREENSAVER_WINDOW, or null.

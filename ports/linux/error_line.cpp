@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <string>
 
-#include "run/one_line.h"
+#include "text/one_line.h"
 
 void printErrorLineV(const char* format, va_list arguments) {
   va_list again;

@@ -6,21 +6,21 @@
 #include "run/frame_rate.h"
 #include "shell/platform.h"
 
-class FrameRateDisplay final : public DisplayDevice {
+class FrameRateDisplay final : public SaverDisplay {
  public:
-  explicit FrameRateDisplay(DisplayDevice& shown) : shown(shown) {}
+  explicit FrameRateDisplay(SaverDisplay& shown) : shown(shown) {}
 
-  WindowHandle open(MessageHandler& saverWindow, const char* title, int width, int height, int bitsPerPixel) override;
-  int32_t waitForVerticalBlank() override;
+  bool open(SaverInput& input) override;
+  Pacer& pacer() override { return shown.pacer(); }
   void present(const FrameBuffer& frame) override;
   void pumpEvents() override;
   void close() override { shown.close(); }
 
  private:
-  DisplayDevice& shown;
+  SaverDisplay& shown;
   FrameRateCount count = {};
   // The thread's processor time when the loop last left the display: what
-  // it used from then to the next wait was the step (and the few messages
-  // taken before it).
+  // it used from then to the next presentation was the step (the sleep
+  // between uses none).
   Nanoseconds leftDisplay = 0;
 };

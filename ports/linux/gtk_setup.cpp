@@ -16,7 +16,7 @@
 #include "ports/linux/saved_picture.h"
 #include "ports/linux/user_picture/user_picture.h"
 #include "ports/settings_directory.h"
-#include "shell/shell.h"
+#include "shell/setup.h"
 
 namespace {
 
@@ -27,7 +27,7 @@ constexpr int kRadioCount = kIdLastDot - kIdKelvo + 1;
 }  // namespace
 
 struct GtkSetup::Dialog {
-  PlatformWindow handle;
+  SetupModel* model;
   GtkWidget* window;
   GtkWidget* radios[kRadioCount];
   // A hidden member of the radio group: GTK always keeps one member checked,
@@ -70,13 +70,37 @@ constexpr const char* kControlId = "kelvo-control-id";
 
 int controlId(gpointer control) { return GPOINTER_TO_INT(g_object_get_data(G_OBJECT(control), kControlId)); }
 
-void sendCommand(Dialog& dialog, int id, int notification) {
-  MessageParam wParam = static_cast<MessageParam>(id) | (static_cast<MessageParam>(notification) << 16);
-  dialog.handle.handler->handleMessage(&dialog.handle, kWmCommand, wParam, 0);
+// The marks that the model shows on the picture buttons, set without
+// counting as clicks.
+void showMarks(Dialog& dialog) {
+  PictureMarks marks = dialog.model->marks();
+  if (!marks.shown) return;
+  dialog.settingChecks = true;
+  for (int i = 0; i < kBackgroundOptionCount; ++i) {
+    GtkWidget* radio = dialog.radios[kIdKelvo + i - kFirstRadio];
+    if (marks.checked[i]) {
+      gtk_toggle_button_set_active(GTK_TOGGLE_BUTTON(radio), TRUE);
+    } else if (gtk_toggle_button_get_active(GTK_TOGGLE_BUTTON(radio))) {
+      gtk_toggle_button_set_active(GTK_TOGGLE_BUTTON(dialog.noneChecked), TRUE);
+    }
+  }
+  dialog.settingChecks = false;
+}
+
+// A command to the model, and what it asks for done. The dialog goes only
+// when the model closes it.
+void sendCommand(Dialog& dialog, int id) {
+  if (dialog.ended) return;
+  switch (dialog.model->command(id, true)) {
+    case SetupAction::nothing: break;
+    case SetupAction::showMarks: showMarks(dialog); break;
+    case SetupAction::showAbout: dialog.setup->showMessageBox(SetupModel::aboutText, "About", true); break;
+    case SetupAction::close: dialog.ended = true; break;
+  }
 }
 
 void onButtonClicked(GtkButton* button, gpointer dialog) {
-  sendCommand(*static_cast<Dialog*>(dialog), controlId(button), 0);
+  sendCommand(*static_cast<Dialog*>(dialog), controlId(button));
 }
 
 void onRadioClicked(GtkButton* button, gpointer data) {
@@ -84,18 +108,18 @@ void onRadioClicked(GtkButton* button, gpointer data) {
   // GTK also reports the button that a click unchecks, and the changes the
   // dialog makes itself; a click is the button that ends up checked.
   if (dialog.settingChecks || !gtk_toggle_button_get_active(GTK_TOGGLE_BUTTON(button))) return;
-  sendCommand(dialog, controlId(button), 0);
+  sendCommand(dialog, controlId(button));
 }
 
 gboolean onKeyPress(GtkWidget*, GdkEventKey* event, gpointer dialog) {
   if (event->keyval != GDK_KEY_Escape) return FALSE;
-  sendCommand(*static_cast<Dialog*>(dialog), kIdCancel, 0);
+  sendCommand(*static_cast<Dialog*>(dialog), kIdCancel);
   return TRUE;
 }
 
 gboolean onDeleteEvent(GtkWidget*, GdkEvent*, gpointer dialog) {
-  // The close box is Cancel; the dialog goes only when the procedure ends it.
-  sendCommand(*static_cast<Dialog*>(dialog), kIdCancel, 0);
+  // The close box is Cancel.
+  sendCommand(*static_cast<Dialog*>(dialog), kIdCancel);
   return TRUE;
 }
 
@@ -108,12 +132,11 @@ gboolean onEndingSignal(gint, GIOCondition, gpointer data) {
     return G_SOURCE_CONTINUE;
   }
   dialog.endingWatch = 0;
-  if (dialog.window != nullptr && !dialog.ended) sendCommand(dialog, kIdCancel, 0);
+  if (dialog.window != nullptr) sendCommand(dialog, kIdCancel);
   return G_SOURCE_REMOVE;
 }
 
-void releaseDialog(void* data) {
-  Dialog& dialog = *static_cast<Dialog*>(data);
+void releaseDialog(Dialog& dialog) {
   if (dialog.endingWatch != 0) g_source_remove(dialog.endingWatch);
   dialog.endingWatch = 0;
   if (dialog.window != nullptr) gtk_widget_destroy(dialog.window);
@@ -221,7 +244,7 @@ void onClearPicture(GtkButton*, gpointer data) {
 void onOkClicked(GtkButton*, gpointer data) {
   Dialog& dialog = *static_cast<Dialog*>(data);
   if (dialog.picture != dialog.setup->savedPicture().path && !saveSavedPicture(makeSettingsDirectory(), dialog.picture))
-    dialog.setup->showMessageBox(&dialog.handle, "could not write the file of your own picture", "ERROR");
+    dialog.setup->showMessageBox("could not write the file of your own picture", "ERROR", true);
 }
 
 void buildPictureChoice(Dialog& dialog, GtkWidget* groups) {
@@ -279,9 +302,9 @@ void buildDialog(Dialog& dialog) {
   GtkWidget* pictures = gtk_frame_new("Standard Image");
   GtkWidget* pictureRow = gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 18);
   gtk_container_set_border_width(GTK_CONTAINER(pictureRow), 6);
-  const char* labels[] = {"Kelvo", "Checkers", "Norva Logo", "Cycle Images"};
-  for (int i = 0; i < 4; ++i)
-    gtk_box_pack_start(GTK_BOX(pictureRow), addRadio(dialog, group, labels[i], kIdKelvo + i), FALSE, FALSE, 0);
+  for (int i = 0; i < kBackgroundOptionCount; ++i)
+    gtk_box_pack_start(GTK_BOX(pictureRow), addRadio(dialog, group, kBackgroundOptions[i].label, kIdKelvo + i), FALSE,
+                       FALSE, 0);
   gtk_container_add(GTK_CONTAINER(pictures), pictureRow);
   gtk_box_pack_start(GTK_BOX(groups), pictures, FALSE, FALSE, 0);
 
@@ -319,7 +342,7 @@ void buildDialog(Dialog& dialog) {
 GtkSetup::GtkSetup() = default;
 
 GtkSetup::~GtkSetup() {
-  if (dialog != nullptr) releaseDialog(dialog.get());
+  if (dialog != nullptr) releaseDialog(*dialog);
 }
 
 bool GtkSetup::startToolkit() {
@@ -327,9 +350,9 @@ bool GtkSetup::startToolkit() {
   return toolkitReady;
 }
 
-WindowHandle GtkSetup::createOwnerWindow(MessageHandler& owner) {
+bool GtkSetup::run(SetupModel& model) {
   // Asked to end before anything is shown: the toolkit is not even started.
-  if (endingSignalArrived()) return nullptr;
+  if (endingSignalArrived()) return false;
   // The saved picture is checked before the toolkit starts its threads, as
   // the decode forks.
   saved = readSavedPicture(findSettingsDirectory());
@@ -339,62 +362,34 @@ WindowHandle GtkSetup::createOwnerWindow(MessageHandler& owner) {
   }
   if (!startToolkit()) {
     printErrorLine("no display to show the setup on");
-    return nullptr;
+    return false;
   }
-  ownerWindow = PlatformWindow{&owner, nullptr, nullptr};
-  return &ownerWindow;
-}
-
-bool GtkSetup::runDialog(MessageHandler& handler) {
   // Asked to end meanwhile: the dialog is not shown at all.
-  if (endingSignalArrived() || !startToolkit()) return false;
-  if (dialog != nullptr) releaseDialog(dialog.get());
+  if (endingSignalArrived()) return false;
+  if (dialog != nullptr) releaseDialog(*dialog);
   dialog = std::make_unique<Dialog>();
-  dialog->handle = PlatformWindow{&handler, releaseDialog, dialog.get()};
+  dialog->model = &model;
   dialog->setup = this;
   buildDialog(*dialog);
   if (endingSignalDescriptor() >= 0)
     dialog->endingWatch = g_unix_fd_add(endingSignalDescriptor(), G_IO_IN, onEndingSignal, dialog.get());
-  handler.handleMessage(&dialog->handle, kWmInitDialog, 0, 0);
-  if (dialog->ended) return true;
+  showMarks(*dialog);
   gtk_widget_show_all(dialog->window);
   // Asks for the keyboard focus: without a window manager to give it, Enter
   // and Escape would go nowhere.
   gtk_window_present(GTK_WINDOW(dialog->window));
   while (!dialog->ended) gtk_main_iteration();
+  releaseDialog(*dialog);
   return true;
 }
 
-void GtkSetup::endDialog() {
-  if (dialog != nullptr) dialog->ended = true;
-}
-
-void GtkSetup::setButtonCheck(int controlId, bool checked) {
-  if (dialog == nullptr || controlId < kFirstRadio || controlId >= kFirstRadio + kRadioCount) return;
-  GtkWidget* radio = dialog->radios[controlId - kFirstRadio];
-  if (radio == nullptr) return;
-  dialog->settingChecks = true;
-  if (checked) {
-    gtk_toggle_button_set_active(GTK_TOGGLE_BUTTON(radio), TRUE);
-  } else if (gtk_toggle_button_get_active(GTK_TOGGLE_BUTTON(radio))) {
-    gtk_toggle_button_set_active(GTK_TOGGLE_BUTTON(dialog->noneChecked), TRUE);
-  }
-  dialog->settingChecks = false;
-}
-
-bool GtkSetup::waitForEvents() {
-  if (dialog == nullptr || dialog->window == nullptr) return false;
-  gtk_main_iteration();
-  return true;
-}
-
-void GtkSetup::showMessageBox(WindowHandle owner, const char* text, const char* caption) {
+void GtkSetup::showMessageBox(const char* text, const char* caption, bool ownedByDialog) {
   if (!startToolkit()) {
     printErrorLine("%s: %s", caption, text);
     return;
   }
-  bool ownedByDialog = dialog != nullptr && owner == &dialog->handle && dialog->window != nullptr;
-  GtkWindow* parent = ownedByDialog ? GTK_WINDOW(dialog->window) : nullptr;
+  GtkWindow* parent =
+      ownedByDialog && dialog != nullptr && dialog->window != nullptr ? GTK_WINDOW(dialog->window) : nullptr;
   GtkWidget* box = gtk_message_dialog_new(parent, GTK_DIALOG_MODAL, GTK_MESSAGE_OTHER, GTK_BUTTONS_OK, "%s", text);
   gtk_window_set_title(GTK_WINDOW(box), caption);
   if (parent == nullptr) gtk_window_set_position(GTK_WINDOW(box), GTK_WIN_POS_CENTER);

@@ -1,29 +1,25 @@
-// The setup's side of the Linux port on GTK 3: the invisible owner, the
-// picture-choice dialog with the controls and ids of the Windows dialog, and
-// the message boxes. GTK is started on first use, never for the saver.
+// The setup's side of the Linux port on GTK 3: the picture-choice dialog, a
+// view of the shell's setup model with the controls and ids of the Windows
+// dialog, and the message boxes. GTK is started on first use, never for the
+// saver.
 #pragma once
 
 #include <memory>
 
-#include "ports/linux/linux_platform.h"
 #include "ports/linux/saved_picture.h"
+
+class SetupModel;
 
 class GtkSetup {
  public:
   GtkSetup();
   ~GtkSetup();
 
-  // Null when there is no display to show the setup on.
-  WindowHandle createOwnerWindow(MessageHandler& owner);
-  // Builds the dialog, tells its handler, and runs GTK until the dialog is
-  // ended; false when it could not be shown.
-  bool runDialog(MessageHandler& dialog);
-  void endDialog();
-  void setButtonCheck(int controlId, bool checked);
-  // Blocks until GTK has handled at least one event; false when the dialog
-  // is gone, so nothing could ever arrive.
-  bool waitForEvents();
-  void showMessageBox(WindowHandle owner, const char* text, const char* caption);
+  // Builds the dialog on the model and runs GTK until the model closes it;
+  // false when it could not be shown (no display, a signal to end).
+  bool run(SetupModel& model);
+  // Modal; over the dialog, while it is shown, when ownedByDialog.
+  void showMessageBox(const char* text, const char* caption, bool ownedByDialog);
   // The user's own picture as saved when the setup began, with why it
   // cannot be used, if it cannot.
   const SavedPicture& savedPicture() const { return saved; }
@@ -34,7 +30,6 @@ class GtkSetup {
   bool startToolkit();
 
   bool toolkitReady = false;
-  PlatformWindow ownerWindow = {};
   SavedPicture saved;
   std::unique_ptr<Dialog> dialog;
 };

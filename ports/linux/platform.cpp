@@ -1,5 +1,5 @@
-// The Linux port's platform operations, over the message queue, GTK for the
-// setup, the settings folder and GdkPixbuf for the user's picture.
+// The Linux port's platform operations, over GTK for the setup, the
+// settings folder and GdkPixbuf for the user's picture.
 #include <ctime>
 #include <utility>
 
@@ -15,10 +15,6 @@ LinuxPlatform::LinuxPlatform(BackgroundChoice background, std::string imageFile)
     : background(background), imageFile(std::move(imageFile)), setup(std::make_unique<GtkSetup>()) {}
 
 LinuxPlatform::~LinuxPlatform() = default;
-
-bool LinuxPlatform::getMessage(WindowMessage& message) {
-  return waitForMessage(queue, message, [this] { return setup->waitForEvents(); });
-}
 
 uint32_t LinuxPlatform::calendarTime() { return static_cast<uint32_t>(std::time(nullptr)); }
 
@@ -47,16 +43,8 @@ const uint32_t* LinuxPlatform::userPictureForRun() {
   return nullptr;
 }
 
-void LinuxPlatform::showMessageBox(WindowHandle owner, const char* text, const char* caption) {
-  setup->showMessageBox(owner, text, caption);
+void LinuxPlatform::showMessageBox(const char* text, const char* caption) {
+  setup->showMessageBox(text, caption, false);
 }
 
-WindowHandle LinuxPlatform::createSetupOwnerWindow(MessageHandler& owner) { return setup->createOwnerWindow(owner); }
-
-bool LinuxPlatform::runSetupDialog(WindowHandle, MessageHandler& dialog) { return setup->runDialog(dialog); }
-
-void LinuxPlatform::endDialog(WindowHandle, MessageLong) { setup->endDialog(); }
-
-void LinuxPlatform::setButtonCheck(WindowHandle, int controlId, bool checked) {
-  setup->setButtonCheck(controlId, checked);
-}
+bool LinuxPlatform::runSetupDialog(SetupModel& model) { return setup->run(model); }

@@ -12,8 +12,10 @@
 #include "ports/linux/error_line.h"
 #include "ports/linux/frame_rate_display.h"
 #include "ports/linux/linux_platform.h"
-#include "ports/linux/sdl_display.h"
-#include "ports/linux/xlib_display.h"
+#include "ports/linux/sdl_host.h"
+#include "ports/linux/video_driver.h"
+#include "ports/linux/wayland_host.h"
+#include "ports/linux/xlib_host.h"
 #include "shell/shell.h"
 
 extern "C" int kelvoProgramMain(int argc, char** argv) {
@@ -31,14 +33,21 @@ extern "C" int kelvoProgramMain(int argc, char** argv) {
   LinuxPlatform platform(commandLine.background, commandLine.image);
   if (commandLine.action == ProgramAction::hostedSaver) {
     // The same saver run, drawn into a window that another program owns.
-    XlibDisplay display(platform.messages(), commandLine.window);
+    XlibHost display(commandLine.window);
     FrameRateDisplay counted(display);
-    DisplayDevice& shown = commandLine.showFrameRate ? static_cast<DisplayDevice&>(counted) : display;
+    SaverDisplay& shown = commandLine.showFrameRate ? static_cast<SaverDisplay&>(counted) : display;
     return display.exitStatus(runSaver(platform, shown));
   }
-  SdlDisplay display(platform.messages());
+  // Full screen: on the compositor's own surfaces where a Wayland
+  // compositor is named, unless --x11 asks for the X server; else on SDL.
+  // Neither connects to anything before it opens.
+  SdlHost sdlHost;
+  WaylandHost waylandHost;
+  SaverDisplay& display = chooseSaverHost(std::getenv("WAYLAND_DISPLAY"), commandLine.x11) == SaverHost::wayland
+                              ? static_cast<SaverDisplay&>(waylandHost)
+                              : sdlHost;
   // --fps counts the frames on their way to the display.
   FrameRateDisplay counted(display);
-  DisplayDevice& shown = commandLine.showFrameRate ? static_cast<DisplayDevice&>(counted) : display;
-  return runProgram(platform, shown, commandLine.windowsCommandLine.c_str(), WithoutLetter::runsSaver);
+  SaverDisplay& shown = commandLine.showFrameRate ? static_cast<SaverDisplay&>(counted) : display;
+  return runProgram(platform, shown, commandLine.letter, WithoutLetter::runsSaver);
 }

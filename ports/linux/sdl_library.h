@@ -17,7 +17,8 @@
   X(SDL_CreateRenderer) X(SDL_DestroyRenderer) X(SDL_GetRendererInfo) X(SDL_GetRendererOutputSize)                  \
   X(SDL_SetRenderDrawColor) X(SDL_RenderClear) X(SDL_RenderCopy) X(SDL_RenderPresent)                               \
   X(SDL_CreateTexture) X(SDL_DestroyTexture) X(SDL_UpdateTexture) X(SDL_GL_GetProcAddress)                          \
-  X(SDL_PumpEvents) X(SDL_PollEvent) X(SDL_FlushEvent) X(SDL_GetModState) X(SDL_WarpMouseInWindow)
+  X(SDL_PumpEvents) X(SDL_PollEvent) X(SDL_FlushEvent) X(SDL_GetModState) X(SDL_WarpMouseInWindow)            \
+  X(SDL_GetGlobalMouseState)
 // clang-format on
 
 struct SdlLibrary {

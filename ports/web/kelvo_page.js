@@ -1,8 +1,11 @@
-// The web port: Kelvo's own run, compiled to WebAssembly (kelvo.js, made
-// from kelvo_web.cpp and the core), drawn on a canvas that the window's
-// shape letterboxes, stepped about 60 times a second by the step rule of
-// the other scaled ports, with the settings of kelvo.ini kept in the
-// browser, the user's own picture, and a full-screen saver that input ends.
+// The web port: Kelvo's own saver run, compiled to WebAssembly with the
+// shell and its glue (kelvo.js, made from kelvo_web.cpp, the shell and the
+// core), drawn on a canvas that the window's shape letterboxes, stepped at
+// the browser's refreshes by the pacer of the other ports, with the settings
+// of kelvo.ini kept in the browser, the user's own picture, and a
+// full-screen saver that input ends. The rules live in the glue and the
+// core; this file is the page's side of them: the browser's events, its
+// storage, its decoder and its canvas.
 // With ?seed=S&frames=N&settings=HEX it computes N frames at once and puts
 // the last one's CRC-32 in the title, to be held against kelvo-frames.
 "use strict";
@@ -12,17 +15,50 @@ const kelvoPage = (() => {
   const kHeight = 384;
   const kFrameBytes = kWidth * kHeight * 4;
   const kSettingsKey = "kelvo.ini";
-  const kChoices = ["0100", "0101", "0102", "02"];  // kelvo.ini's bytes for each choice
-  const kMostTestFrames = 100000;                   // some minutes of computing at most
-  const kMostSettingsBytes = 256;                   // as kelvo_web.cpp takes
+  const kMostTestFrames = 100000;    // some minutes of computing at most
+  const kMostSettingsBytes = 256;    // as kelvo_web.cpp takes
+  const kMostTextBytes = 1 << 20;    // as kelvo_web.cpp takes
 
   const element = (id) => document.getElementById(id);
   const hex = (bytes) => Array.from(bytes, (b) => b.toString(16).padStart(2, "0")).join("");
+  const bytesOf = (text) => Uint8Array.from(text.match(/../g) || [], (pair) => parseInt(pair, 16));
 
   function showLine(text) {
     const message = element("message");
     message.textContent = text;
     message.hidden = false;
+  }
+
+  // ---------------------------------------------------------------------
+  // Text to and from the glue.
+
+  const encoder = new TextEncoder();
+  const decoder = new TextDecoder();
+
+  function putText(made, text) {
+    const bytes = encoder.encode(text).subarray(0, kMostTextBytes);
+    made.module.HEAPU8.set(bytes, made.module._kelvo_text(made.run, bytes.length));
+  }
+
+  function textAt(made, at) {
+    const heap = made.module.HEAPU8;
+    let end = at;
+    while (heap[end] !== 0) ++end;
+    return decoder.decode(heap.subarray(at, end));
+  }
+
+  // The latest run made: its glue makes lines of text and answers the
+  // panel's questions, whichever run the canvas shows.
+  let glue = null;
+
+  // Text as it may stand in a one-line message: control characters escaped
+  // as the native programs escape them (text/one_line.h). Before any module
+  // has loaded, only the page's own reasons and the browser's come here;
+  // those are cut at their first line.
+  function oneLine(text) {
+    if (glue === null) return String(text).split("\n")[0];
+    putText(glue, String(text));
+    return textAt(glue, glue.module._kelvo_one_line(glue.run));
   }
 
   // Whatever goes wrong ends in one line on the page and in the title,
@@ -31,7 +67,7 @@ const kelvoPage = (() => {
   function fail(reason) {
     if (failed) return;
     failed = true;
-    const line = "kelvo error: " + String(reason).split("\n")[0];
+    const line = "kelvo error: " + oneLine(reason);
     document.title = line;
     showLine(line);
   }
@@ -42,48 +78,50 @@ const kelvoPage = (() => {
   // ---------------------------------------------------------------------
   // A run: one module instance each (kelvo_web.cpp says why).
 
-  async function makeRun(seed, settingsBytes, ownPicture) {
+  async function newRun() {
     const module = await createKelvo();
     const run = module._kelvo_new_run();
     if (run === 0) throw new Error("out of memory");
-    const at = module._kelvo_settings_file(run, settingsBytes === null ? -1 : settingsBytes.length);
+    glue = {module, run};
+    return glue;
+  }
+
+  // kelvo.ini's bytes, or null for no file.
+  function putSettings(made, settingsBytes) {
+    const at = made.module._kelvo_settings_file(made.run, settingsBytes === null ? -1 : settingsBytes.length);
     if (at === 0) throw new Error("the settings are too long");
-    if (settingsBytes !== null) module.HEAPU8.set(settingsBytes, at);
+    if (settingsBytes !== null) made.module.HEAPU8.set(settingsBytes, at);
+    made.settings = settingsBytes === null ? null : hex(settingsBytes);
+  }
+
+  function start(made, seed, ownPicture) {
+    const {module, run} = made;
     if (ownPicture !== null) module.HEAPU32.set(ownPicture, module._kelvo_own_picture(run) >>> 2);
     if (!module._kelvo_start(run, seed)) throw new Error("the run could not be set up: out of memory");
-    const rgba = module._kelvo_frame_rgba(run);
-    return {
-      module,
-      run,
-      seed,
-      settings: settingsBytes === null ? null : hex(settingsBytes),
-      ownPicture: ownPicture !== null,
-      steps: 0,
-      // The memory never grows, so this view of the frame stays valid.
-      image: new ImageData(new Uint8ClampedArray(module.HEAPU8.buffer, rgba, kFrameBytes), kWidth, kHeight),
-    };
+    made.seed = seed;
+    made.ownPicture = ownPicture !== null;
+    // The memory never grows, so this view of the frame stays valid.
+    made.image = new ImageData(new Uint8ClampedArray(module.HEAPU8.buffer, module._kelvo_frame_rgba(run), kFrameBytes),
+                               kWidth, kHeight);
   }
 
-  function step(current, frames) {
-    current.module._kelvo_step(current.run, frames);
-    current.steps += frames;
-  }
+  const draw = (made) => element("frame").getContext("2d").putImageData(made.image, 0, 0);
+  const framesShown = (made) => made.module._kelvo_frames_shown(made.run);
+  const frameCrc = (made) => (made.module._kelvo_frame_crc(made.run) >>> 0).toString(16).padStart(8, "0");
 
-  function present(current) {
-    current.module._kelvo_frame_rgba(current.run);
-    element("frame").getContext("2d").putImageData(current.image, 0, 0);
+  // The stage in device pixels, as the letterbox takes it.
+  function stageSize() {
+    const stage = element("stage");
+    const ratio = window.devicePixelRatio || 1;
+    return [Math.round(stage.clientWidth * ratio), Math.round(stage.clientHeight * ratio), ratio];
   }
-
-  const frameCrc = (current) => (current.module._kelvo_frame_crc(current.run) >>> 0).toString(16).padStart(8, "0");
 
   // The canvas where the other ports put the frame on a screen of this
   // many device pixels: as large as it fits, 4:3, centred, black bars.
-  function layOut(current) {
-    const stage = element("stage");
-    const ratio = window.devicePixelRatio || 1;
-    const box = current.module._kelvo_fit_frame(
-      current.run, Math.round(stage.clientWidth * ratio), Math.round(stage.clientHeight * ratio));
-    const [x, y, width, height] = current.module.HEAP32.subarray(box >>> 2, (box >>> 2) + 4);
+  function layOut(made) {
+    const [stageWidth, stageHeight, ratio] = stageSize();
+    const box = made.module._kelvo_fit_frame(made.run, stageWidth, stageHeight);
+    const [x, y, width, height] = made.module.HEAP32.subarray(box >>> 2, (box >>> 2) + 4);
     const style = element("frame").style;
     style.left = x / ratio + "px";
     style.top = y / ratio + "px";
@@ -92,119 +130,80 @@ const kelvoPage = (() => {
   }
 
   // ---------------------------------------------------------------------
-  // Pacing: which refreshes show a new step. The refresh period is the
-  // median of the latest intervals between requestAnimationFrame's times;
-  // the step rule (refreshesPerStep, run/pacing.h) turns its rate into a
-  // step every k-th refresh, k chosen again only when the rate moves by
-  // more than 3 %, so that a rate on a boundary (90 Hz) does not flicker
-  // between two. Longer gaps (a hidden tab, a stall) measure nothing, and
-  // the refresh after one shows one step: never a burst to catch up.
-
-  class StepPacer {
-    constructor(refreshesPerStep) {
-      this.refreshesPerStep = refreshesPerStep;
-      this.intervals = new Float64Array(31);
-      this.sorted = new Float64Array(31);
-      this.count = 0;
-      this.next = 0;
-      this.last = null;
-      this.stepEvery = refreshesPerStep(0);
-      this.rateOfStepEvery = 0;
-      this.sinceStep = 0;
-    }
-
-    // A refresh at time (in ms); true when it shows a new step.
-    refresh(time) {
-      if (this.last !== null) {
-        const interval = time - this.last;
-        if (interval > 0 && interval < 100) {
-          this.intervals[this.next] = interval;
-          this.next = (this.next + 1) % this.intervals.length;
-          this.count = Math.min(this.count + 1, this.intervals.length);
-        }
-      }
-      this.last = time;
-      const rate = this.rate();
-      if (rate > 0 && Math.abs(rate - this.rateOfStepEvery) > 0.03 * this.rateOfStepEvery) {
-        this.stepEvery = this.refreshesPerStep(rate);
-        this.rateOfStepEvery = rate;
-      }
-      this.sinceStep += 1;
-      if (this.sinceStep < this.stepEvery) return false;
-      this.sinceStep = 0;
-      return true;
-    }
-
-    // In Hz; 0 until eight intervals are known.
-    rate() {
-      if (this.count < 8) return 0;
-      const sorted = this.sorted.subarray(0, this.count);
-      sorted.set(this.intervals.subarray(0, this.count));
-      sorted.sort();
-      return 1000 / sorted[this.count >> 1];
-    }
-  }
-
-  // ---------------------------------------------------------------------
   // The page as people use it.
 
   let current = null;  // the run on the canvas
   let runsAsked = 0;   // so that only the latest of runs asked for quickly takes the canvas
   let ownPicture = null;
-  let pacer = null;
-  const refreshesPerStep = (rate) => current.module._kelvo_refreshes_per_step(rate);
+  let saver = false;   // the full-screen saver shows
 
-  function storedSettings() {
+  // What local storage keeps, kelvo.ini's bytes in hex, put in the run as
+  // its settings file; which choice of the panel wrote it, as the glue
+  // tells, or "none", and then no file: nothing kept, or a value that no
+  // choice writes.
+  function putStoredSettings(made) {
+    let stored = null;
     try {
-      const value = window.localStorage.getItem(kSettingsKey);
-      return kChoices.includes(value) ? value : null;
+      stored = window.localStorage.getItem(kSettingsKey);
     } catch {
-      return null;
+      stored = null;
     }
+    const valid = stored !== null && /^([0-9a-f]{2})+$/.test(stored) && stored.length <= 2 * kMostSettingsBytes;
+    putSettings(made, valid ? bytesOf(stored) : null);
+    const choice = textAt(made, made.module._kelvo_settings_choice(made.run));
+    if (choice === "none") putSettings(made, null);
+    return choice;
   }
 
-  function storeSettings(choice) {
+  // Keeps the panel's choice as kelvo.ini's bytes, as the glue gives them;
+  // a name without a file ("none") removes the stored one.
+  function storeChoice(name) {
+    putText(glue, name);
+    const file = textAt(glue, glue.module._kelvo_choice_file(glue.run));
     try {
-      window.localStorage.setItem(kSettingsKey, choice);
+      if (file === "") {
+        window.localStorage.removeItem(kSettingsKey);
+      } else {
+        window.localStorage.setItem(kSettingsKey, file);
+      }
       return true;
     } catch {
       return false;
     }
   }
 
-  const bytesOf = (text) => Uint8Array.from(text.match(/../g) || [], (pair) => parseInt(pair, 16));
+  function showSettings(choice, note) {
+    for (const radio of document.querySelectorAll("input[name=background]")) radio.checked = radio.value === choice;
+    element("settings-note").textContent =
+        note || (choice === "none" ? "None chosen: each run shows one of the three at random." : "");
+  }
 
   // A new run, as the saver starts one: seeded with the calendar time.
-  async function startRun() {
+  async function startRun(note) {
     const asked = ++runsAsked;
-    const choice = storedSettings();
-    const made = await makeRun(Math.floor(Date.now() / 1000) >>> 0, choice === null ? null : bytesOf(choice),
-                               ownPicture);
+    const made = await newRun();
+    const choice = putStoredSettings(made);
+    start(made, Math.floor(Date.now() / 1000) >>> 0, ownPicture);
     if (asked !== runsAsked) return;
     made.number = asked;
     current = made;
     layOut(current);
-    present(current);
-  }
-
-  function showSettings(note) {
-    const choice = storedSettings();
-    for (const radio of document.querySelectorAll("input[name=background]")) radio.checked = radio.value === choice;
-    element("settings-note").textContent =
-        note || (choice === null ? "None chosen: each run shows one of the three at random." : "");
+    showSettings(choice, note);
+    // The saver showing goes on over the new run, with an input of its own.
+    if (saver) current.module._kelvo_saver_begin(current.run);
   }
 
   function onFrame(time) {
     window.requestAnimationFrame(onFrame);
-    if (current === null || failed || !pacer.refresh(time)) return;
-    step(current, 1);
-    present(current);
+    if (current === null || failed) return;
+    if (current.module._kelvo_refresh(current.run, time)) draw(current);
   }
 
-  // The user's image, decoded by the browser, made to cover 512 x 384 as
-  // the other ports do (ports/linux/user_picture/user_picture.cpp): scaled by
-  // max(512 / width, 384 / height), cropped to the middle in whole pixels of
-  // the scaled image, laid over black. Pixels 0x00RRGGBB.
+  // The user's image, decoded by the browser as it stands in the file: no
+  // colour correction (GdkPixbuf makes none either), turned upright as its
+  // camera marked it. The glue says which part of it covers the frame
+  // (screen/picture_cover.h); the browser scales that part to 512 x 384
+  // over black. Pixels 0x00RRGGBB.
   const kMostPicturePixels = 2 ** 27;
   const kMostPictureStretch = 64;
   const kMostPictureFileBytes = 2 ** 30;
@@ -215,7 +214,7 @@ const kelvoPage = (() => {
     if (file.size > kMostPictureFileBytes) throw refuse(`the file has more than ${kMostPictureFileBytes} bytes`);
     let bitmap;
     try {
-      bitmap = await createImageBitmap(file, {imageOrientation: "from-image"});
+      bitmap = await createImageBitmap(file, {colorSpaceConversion: "none", imageOrientation: "from-image"});
     } catch {
       throw refuse("this browser cannot read it as an image");
     }
@@ -226,16 +225,9 @@ const kelvoPage = (() => {
       throw refuse(`the image has ${size}, more than ${kMostPicturePixels} in all`);
     if (width > height * kMostPictureStretch || height > width * kMostPictureStretch)
       throw refuse(`the image has ${size}, too thin to cover the screen (more than ${kMostPictureStretch} to 1)`);
-    let scale, left, top;
-    if (width * kHeight >= height * kWidth) {
-      scale = kHeight / height;
-      left = Math.floor((width * kHeight - height * kWidth) / (2 * height));
-      top = 0;
-    } else {
-      scale = kWidth / width;
-      left = 0;
-      top = Math.floor((height * kWidth - width * kHeight) / (2 * width));
-    }
+    const source = glue.module._kelvo_picture_source(glue.run, width, height);
+    if (source === 0) throw refuse(`the image has ${size}`);
+    const [x, y, sourceWidth, sourceHeight] = glue.module.HEAPF64.subarray(source >>> 3, (source >>> 3) + 4);
     const canvas = document.createElement("canvas");
     canvas.width = kWidth;
     canvas.height = kHeight;
@@ -243,7 +235,7 @@ const kelvoPage = (() => {
     context.fillStyle = "#000";
     context.fillRect(0, 0, kWidth, kHeight);
     context.imageSmoothingQuality = "high";
-    context.drawImage(bitmap, left / scale, top / scale, kWidth / scale, kHeight / scale, 0, 0, kWidth, kHeight);
+    context.drawImage(bitmap, x, y, sourceWidth, sourceHeight, 0, 0, kWidth, kHeight);
     bitmap.close();
     const rgba = context.getImageData(0, 0, kWidth, kHeight).data;
     const picture = new Uint32Array(kWidth * kHeight);
@@ -259,38 +251,28 @@ const kelvoPage = (() => {
       ownPicture = await pictureFromFile(file);
     } catch (error) {
       // As on the other ports: said, and the run goes on as it was.
-      message.textContent = reasonOf(error);
+      message.textContent = oneLine(reasonOf(error));
       return;
     }
     element("built-in").hidden = false;
     await startRun();
   }
 
-  // Full screen as a saver: the pointer hidden; a key, a mouse button, a
-  // touch or a real move of the mouse leaves it. The first position the
-  // mouse reports in full screen is where it rests (browsers give no
-  // position of their own at the switch, and screen coordinates do not hold
-  // across it); a move counts once the pointer is more than two frame
-  // pixels, as the screen shows them, from there: the other ports' box round
-  // the centre where the pointer may settle.
-  let saver = null;
+  // Full screen as a saver: the pointer hidden; the glue's saver input
+  // (shell/saver_input.h) takes a key, a mouse button, a touch or a pen, and
+  // mouse moves, which it judges from where the pointer first shows (the
+  // browser cannot put it on the centre); the page leaves full screen once
+  // that input says the saver ended.
 
   function endSaver() {
-    if (saver === null) return;
-    saver = null;
+    if (!saver) return;
+    saver = false;
     element("stage").classList.remove("saver");
     if (document.fullscreenElement) document.exitFullscreen().catch(() => {});
   }
 
-  function onSaverPointerMove(event) {
-    if (saver === null || event.pointerType !== "mouse") return;
-    if (saver.rest === null) {
-      saver.rest = {x: event.clientX, y: event.clientY};
-      return;
-    }
-    const deadZone = Math.max(2, 2 * element("frame").clientWidth / kWidth);
-    if (Math.abs(event.clientX - saver.rest.x) > deadZone || Math.abs(event.clientY - saver.rest.y) > deadZone)
-      endSaver();
+  function saverTook(ended) {
+    if (ended) endSaver();
   }
 
   async function startSaver() {
@@ -298,33 +280,75 @@ const kelvoPage = (() => {
     try {
       await stage.requestFullscreen({navigationUI: "hide"});
     } catch (error) {
-      element("picture-message").textContent = "This browser did not go full screen: " + reasonOf(error);
+      element("picture-message").textContent = "This browser did not go full screen: " + oneLine(reasonOf(error));
       return;
     }
-    saver = {rest: null};
+    // No key may press the button again behind the saver.
+    if (document.activeElement) document.activeElement.blur();
+    saver = true;
     stage.classList.add("saver");
+    current.module._kelvo_saver_begin(current.run);
+  }
+
+  function listenAsSaver() {
+    // Keys are the saver's while it shows.
+    document.addEventListener("keydown", (event) => {
+      if (!saver) return;
+      event.preventDefault();
+      saverTook(current.module._kelvo_saver_key(current.run, event.keyCode, event.altKey));
+    }, true);
+    // The mouse's buttons, each of them (a press while another is held
+    // makes no pointerdown).
+    document.addEventListener("mousedown", (event) => {
+      if (!saver) return;
+      saverTook(current.module._kelvo_saver_button(current.run, event.button, event.buttons, event.shiftKey,
+                                                    event.ctrlKey));
+    }, true);
+    // Touches and pens, each as a press of the primary button.
+    document.addEventListener("pointerdown", (event) => {
+      if (!saver || event.pointerType === "mouse") return;
+      saverTook(current.module._kelvo_saver_button(current.run, 0, 1, event.shiftKey, event.ctrlKey));
+    }, true);
+    // Only the mouse moves the pointer: a finger or a pen on the glass
+    // ends the saver by touching it.
+    document.addEventListener("pointermove", (event) => {
+      if (!saver || event.pointerType !== "mouse") return;
+      const [stageWidth, stageHeight, ratio] = stageSize();
+      saverTook(current.module._kelvo_saver_move(current.run, event.clientX * ratio, event.clientY * ratio, stageWidth,
+                                                  stageHeight, event.buttons, event.shiftKey, event.ctrlKey));
+    }, true);
+    document.addEventListener("fullscreenchange", () => {
+      if (!document.fullscreenElement && saver) saverTook(current.module._kelvo_saver_closed(current.run));
+      if (current !== null) layOut(current);
+    });
   }
 
   function setUpPage() {
     element("panel").hidden = false;
-    showSettings();
+    // What the panel is asked before the first run has loaded waits for it:
+    // the glue answers.
+    const firstRun = startRun();
+    const afterFirstRun = (action) => firstRun.then(action).catch((error) => fail(reasonOf(error)));
+    afterFirstRun(() => window.requestAnimationFrame(onFrame));
     for (const radio of document.querySelectorAll("input[name=background]")) {
-      radio.addEventListener("change", () => {
-        const kept = storeSettings(radio.value);
-        showSettings(kept ? "" : "Not kept: this browser keeps nothing for this page.");
-        startRun().catch((error) => fail(reasonOf(error)));
-      });
+      radio.addEventListener("change", () => afterFirstRun(() => {
+        const kept = storeChoice(radio.value);
+        return startRun(kept ? "" : "Not kept: this browser keeps nothing for this page.");
+      }));
     }
     const input = element("picture");
     input.addEventListener("change", () => {
-      if (input.files.length > 0) useOwnPicture(input.files[0]).catch((error) => fail(reasonOf(error)));
+      if (input.files.length > 0) {
+        const file = input.files[0];
+        afterFirstRun(() => useOwnPicture(file));
+      }
       input.value = "";
     });
     element("built-in").addEventListener("click", () => {
       ownPicture = null;
       element("built-in").hidden = true;
       element("picture-message").textContent = "";
-      startRun().catch((error) => fail(reasonOf(error)));
+      afterFirstRun(() => startRun());
     });
     // An image dropped anywhere on the page.
     let dragDepth = 0;
@@ -341,27 +365,22 @@ const kelvoPage = (() => {
       dragDepth = 0;
       document.body.classList.remove("dragging");
       const files = event.dataTransfer ? event.dataTransfer.files : [];
-      if (files.length > 0) useOwnPicture(files[0]).catch((error) => fail(reasonOf(error)));
+      if (files.length > 0) {
+        const file = files[0];
+        afterFirstRun(() => useOwnPicture(file));
+      }
     });
 
     const fullScreen = element("full-screen");
     fullScreen.hidden = !document.fullscreenEnabled;
-    fullScreen.addEventListener("click", () => startSaver());
-    document.addEventListener("fullscreenchange", () => {
-      if (!document.fullscreenElement) endSaver();
-      if (current !== null) layOut(current);
+    // Full screen must be asked while the click counts as the user's.
+    fullScreen.addEventListener("click", () => {
+      if (current !== null) startSaver();
     });
-    document.addEventListener("keydown", () => endSaver(), true);
-    document.addEventListener("pointerdown", () => endSaver(), true);
-    document.addEventListener("pointermove", onSaverPointerMove, true);
+    listenAsSaver();
     window.addEventListener("resize", () => {
       if (current !== null) layOut(current);
     });
-
-    startRun().then(() => {
-      pacer = new StepPacer(refreshesPerStep);
-      window.requestAnimationFrame(onFrame);
-    }, (error) => fail(reasonOf(error)));
   }
 
   // ---------------------------------------------------------------------
@@ -398,6 +417,8 @@ const kelvoPage = (() => {
   }
 
   async function runTest(query) {
+    // The module first: its glue writes the line of a bad parameter.
+    const made = await newRun();
     let test;
     try {
       test = parseTest(query);
@@ -405,18 +426,20 @@ const kelvoPage = (() => {
       fail(reasonOf(error));
       return;
     }
-    const made = await makeRun(test.seed, test.settings, null);
+    putSettings(made, test.settings);
+    start(made, test.seed, null);
+    made.number = 1;
     current = made;
     layOut(made);
     window.addEventListener("resize", () => layOut(made));
     // In slices, so that the page answers and shows how far it is.
     const slice = 50;
-    while (made.steps < test.frames) {
-      step(made, Math.min(slice, test.frames - made.steps));
-      showLine(`computing frame ${made.steps} of ${test.frames}`);
+    while (framesShown(made) < test.frames) {
+      made.module._kelvo_compute_frames(made.run, Math.min(slice, test.frames - framesShown(made)));
+      showLine(`computing frame ${framesShown(made)} of ${test.frames}`);
       await new Promise((resolve) => setTimeout(resolve, 0));
     }
-    present(made);
+    draw(made);
     const line = `kelvo ${test.frames} ${frameCrc(made)}`;
     showLine(line);
     document.title = line;
@@ -434,12 +457,12 @@ const kelvoPage = (() => {
     }
   }
 
-  // What the tests reach: the run on the canvas as it stands, and the pacing.
+  // What the tests reach: the run on the canvas as it stands.
   function snapshot() {
     if (current === null) return null;
-    return {run: current.number, seed: current.seed, steps: current.steps, settings: current.settings,
-            ownPicture: current.ownPicture, crc: frameCrc(current), saver: saver !== null};
+    return {run: current.number, seed: current.seed, steps: framesShown(current), settings: current.settings,
+            ownPicture: current.ownPicture, crc: frameCrc(current), saver};
   }
 
-  return {begin, fail, snapshot, StepPacer, refreshesPerStep};
+  return {begin, fail, snapshot};
 })();

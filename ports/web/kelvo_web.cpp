@@ -1,39 +1,122 @@
-// The page's way into the core (ports/web/kelvo_page.js calls these): a run
-// made from a seed, the bytes of a kelvo.ini (or no file) and perhaps the
-// user's own picture, stepped frame by frame, its frame handed out as RGBA
-// for a canvas and as the CRC-32 that kelvo-frames --crc prints; and the
-// two decisions the page takes from the other ports, the step rule and the
-// letterbox. The page holds the run by its address. Its memory is fixed at
-// the start and never grows, so the page starts a new module instance for
-// each run rather than freeing one run for the next.
+// The page's way into the core and the shell (ports/web/kelvo_page.js calls
+// these). A run is the shell's saver run (shell/shell.h) on a small web
+// platform: the seed the page gives for the calendar time, the bytes of a
+// kelvo.ini or no file, perhaps the user's own picture. The page's animation
+// frames step it through the shell's step and the shared pacer; its frame
+// is handed out as RGBA for a canvas and as the CRC-32 that kelvo-frames
+// --crc prints. The rules that the page would otherwise copy are asked of
+// the core here: the letterbox, the full-screen saver's input rules, the
+// crop of the user's picture, the settings bytes of each choice and the
+// one-line form of a message. The page holds the run by its address. Its
+// memory is fixed at the start and never grows, so the page starts a new
+// module instance for each run rather than freeing one run for the next.
 #include <emscripten/emscripten.h>
 
+#include <algorithm>
 #include <array>
+#include <cmath>
 #include <cstdint>
 #include <new>
 #include <optional>
+#include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
-#include "render/frame_kernels.h"
-#include "run/letterbox.h"
 #include "run/pacing.h"
 #include "run/saver_run.h"
+#include "screen/letterbox.h"
+#include "screen/picture_cover.h"
 #include "settings/settings.h"
+#include "shell/platform.h"
+#include "shell/saver_input.h"
+#include "shell/shell.h"
+#include "text/one_line.h"
 
 namespace {
 
 // Any bytes may stand in a kelvo.ini; the core reads two.
 constexpr int kMostSettingsBytes = 256;
+// Text handed in for one call: a test-mode parameter (Chromium takes URLs
+// of up to 2 MiB) or a file name. Escaped, it may take four times as much.
+constexpr int kMostTextBytes = 1 << 20;
 
-struct WebRun {
+// The calendar is the page's seed; the settings file is the bytes the page
+// read from its local storage, or none; the page keeps the choice itself and
+// shows its own lines, so nothing is saved or shown from here.
+class WebPlatform final : public Platform {
+ public:
+  uint32_t seed = 0;
   std::vector<uint8_t> settingsFile;  // the bytes of kelvo.ini
   bool withSettingsFile = false;
   std::vector<Pixel> ownPicture;  // the user's, as the built-in ones; empty for none
-  std::vector<uint8_t> rgba;      // the frame as the canvas takes it
-  Letterbox box = {};
-  std::optional<SaverRun> saver;  // once started
+
+  uint32_t calendarTime() override { return seed; }
+  // No file and an empty one read alike, as kelvo-frames reads them.
+  SettingsFileBytes readSettingsFile() override {
+    return withSettingsFile ? settingsFileFrom(settingsFile.data(), settingsFile.size()) : SettingsFileBytes{};
+  }
+  bool saveSettingsFile(const SettingsFileBytes&) override { return false; }
+  // The page's style hides the pointer over the full-screen saver.
+  void hideCursor() override {}
+  BackgroundChoice backgroundForRun() override { return BackgroundChoice::fromSettingsFile; }
+  const uint32_t* userPictureForRun() override { return ownPicture.empty() ? nullptr : ownPicture.data(); }
+  void showMessageBox(const char*, const char*) override {}
+  bool runSetupDialog(SetupModel&) override { return false; }
+};
+
+// The page's clock: the time of the latest refresh, as the page passes it.
+// The browser's refreshes pace the page, so nothing ever waits on it.
+class WebClock final : public FrameClock {
+ public:
+  Nanoseconds time = 0;
+  Nanoseconds now() override { return time; }
+  void sleepUntil(Nanoseconds) override {}
+};
+
+// The canvas. A run on a page is never ended by input: the full-screen
+// saver has an input of its own each time it is shown (kelvo_saver_begin),
+// and the run goes on in the window after it. So open keeps no input and
+// there are no events to pump.
+class WebDisplay final : public SaverDisplay {
+ public:
+  WebClock clock;
+  std::vector<Pixel> shown;   // the frame presented last
+  std::vector<uint8_t> rgba;  // the same as the canvas takes it
+
+  bool open(SaverInput&) override {
+    // The browser does not say its refresh rate: the pacer measures it.
+    framePacer.emplace(clock, StepPace::aboutSixtyASecond, 0);
+    return true;
+  }
+  Pacer& pacer() override { return *framePacer; }
+  void present(const FrameBuffer& frame) override {
+    std::copy(frame.pixel, frame.pixel + kCellCount, shown.begin());
+    uint8_t* out = rgba.data();
+    for (Pixel pixel : shown) {
+      out[0] = static_cast<uint8_t>(pixel >> 16);
+      out[1] = static_cast<uint8_t>(pixel >> 8);
+      out[2] = static_cast<uint8_t>(pixel);
+      out += 4;
+    }
+  }
+  void pumpEvents() override {}
+  void close() override {}
+
+ private:
+  std::optional<Pacer> framePacer;
+};
+
+struct WebRun {
+  WebPlatform platform;
+  WebDisplay display;
+  std::optional<SaverLoop> loop;  // once started
   bool started = false;
+  int framesComputed = 0;
+  std::optional<SaverInput> saver;  // the full-screen saver's, from the first time it is shown
+  ScreenRect box = {};
+  PictureSource source = {};
+  std::string text, line;  // handed in, handed out
 };
 
 constexpr std::array<uint32_t, 256> crcTable() {
@@ -54,6 +137,59 @@ uint32_t crc32(const uint8_t* bytes, size_t count) {
   return c ^ 0xFFFFFFFFu;
 }
 
+// The kelvo.ini that saving a choice writes, as the setup dialogs save it.
+SettingsFileBytes fileOfChoice(const BackgroundOption& option) { return settingsFileBytes(option.settings); }
+
+// The browser's names of things in the saver's words. Win32's virtual-key
+// codes are what the browser's keyCode gives; Alt and F10 are the system
+// keys that the saver lets pass, as the other ports do.
+constexpr int kAltKeyCode = 0x12, kF10KeyCode = 0x79;
+
+// The browser's buttons field: 1 primary, 2 secondary, 4 auxiliary
+// (middle), 8 back, 16 forward.
+uint32_t heldFlags(int buttons, bool shift, bool control) {
+  uint32_t flags = 0;
+  if (buttons & 1) flags |= kLeftButtonHeld;
+  if (buttons & 2) flags |= kRightButtonHeld;
+  if (buttons & 4) flags |= kMiddleButtonHeld;
+  if (buttons & 8) flags |= kFirstExtraButtonHeld;
+  if (buttons & 16) flags |= kSecondExtraButtonHeld;
+  if (shift) flags |= kShiftHeld;
+  if (control) flags |= kControlHeld;
+  return flags;
+}
+
+// The browser's button field: 0 primary, 1 auxiliary, 2 secondary, others
+// the extra buttons.
+MouseButton buttonNamed(int button) {
+  switch (button) {
+    case 0: return MouseButton::left;
+    case 1: return MouseButton::middle;
+    case 2: return MouseButton::right;
+    default: return MouseButton::other;
+  }
+}
+
+// A position in the browser's fractional device pixels, as the whole pixel
+// it falls in.
+int devicePixel(double position) {
+  if (!(position > -1e9)) return -1000000000;  // NaN as well
+  return static_cast<int>(std::floor(std::min(position, 1e9)));
+}
+
+// Whether the saver's input, given the event, says that the saver ended;
+// nothing before the saver is first shown.
+bool saverTakes(WebRun* run, const SaverEvent& event) {
+  if (!run->saver) return false;
+  run->saver->take(event);
+  return run->saver->ended();
+}
+
+const char* handOut(WebRun* run, std::string text) {
+  run->line = std::move(text);
+  return run->line.c_str();
+}
+
 }  // namespace
 
 extern "C" {
@@ -62,8 +198,9 @@ extern "C" {
 EMSCRIPTEN_KEEPALIVE WebRun* kelvo_new_run() {
   WebRun* run = new (std::nothrow) WebRun{};
   if (run == nullptr) return nullptr;
-  run->settingsFile.reserve(kMostSettingsBytes);
-  run->rgba.resize(kFrameBytes, 255);
+  run->platform.settingsFile.reserve(kMostSettingsBytes);
+  run->display.shown.resize(kCellCount, 0);
+  run->display.rgba.resize(kFrameBytes, 255);
   return run;
 }
 
@@ -72,60 +209,164 @@ EMSCRIPTEN_KEEPALIVE WebRun* kelvo_new_run() {
 // hold; never null otherwise, even for no bytes.
 EMSCRIPTEN_KEEPALIVE uint8_t* kelvo_settings_file(WebRun* run, int length) {
   if (length > kMostSettingsBytes) return nullptr;
-  run->withSettingsFile = length >= 0;
-  run->settingsFile.assign(length > 0 ? length : 0, 0);
-  return run->settingsFile.data();
+  run->platform.withSettingsFile = length >= 0;
+  run->platform.settingsFile.assign(length > 0 ? length : 0, 0);
+  return run->platform.settingsFile.data();
+}
+
+// Which of the panel's choices writes exactly the kelvo.ini put there:
+// its name, or "none" for no file and for bytes that no choice writes.
+EMSCRIPTEN_KEEPALIVE const char* kelvo_settings_choice(WebRun* run) {
+  const std::vector<uint8_t>& file = run->platform.settingsFile;
+  if (run->platform.withSettingsFile) {
+    for (const BackgroundOption& option : kBackgroundOptions) {
+      SettingsFileBytes bytes = fileOfChoice(option);
+      if (file.size() == bytes.count && std::equal(file.begin(), file.end(), bytes.byte))
+        return handOut(run, option.name);
+    }
+  }
+  return handOut(run, "none");
 }
 
 // Where the page puts the user's own picture before the start, 512 x 384
 // pixels 0x00RRGGBB; asking for it makes the run show it.
 EMSCRIPTEN_KEEPALIVE Pixel* kelvo_own_picture(WebRun* run) {
-  run->ownPicture.assign(kCellCount, 0);
-  return run->ownPicture.data();
+  run->platform.ownPicture.assign(kCellCount, 0);
+  return run->platform.ownPicture.data();
 }
 
-// The saver's set-up, with seed for the calendar time; false when it failed.
+// The shell's set-up of a saver run, with seed for the calendar time, and
+// the display opened; false when it failed (memory) or was done before.
 EMSCRIPTEN_KEEPALIVE bool kelvo_start(WebRun* run, uint32_t seed) {
   if (run->started) return false;
   run->started = true;
-  // No file and an empty one read alike, as kelvo-frames reads them.
-  SettingsFileBytes file = run->withSettingsFile ? settingsFileFrom(run->settingsFile.data(), run->settingsFile.size())
-                                                 : SettingsFileBytes{};
-  const Pixel* userPicture = run->ownPicture.empty() ? nullptr : run->ownPicture.data();
-  std::optional<SaverRun> saver =
-      setUpSaverRun(seed, loadSettings(file, seed), RunPictures{}, userPicture, chooseFrameKernels());
-  if (!saver) return false;
-  run->saver.emplace(std::move(*saver));
+  run->platform.seed = seed;
+  run->loop.emplace(startSaver(run->platform));
+  if (run->loop->input.ended() || !run->display.open(run->loop->input)) {
+    run->loop.reset();
+    return false;
+  }
   return true;
 }
 
-EMSCRIPTEN_KEEPALIVE void kelvo_step(WebRun* run, int frames) {
-  for (int i = 0; i < frames; ++i) computeFrame(*run->saver);
+// The test mode's frames, computed at once without pacing; the last one is
+// presented.
+EMSCRIPTEN_KEEPALIVE void kelvo_compute_frames(WebRun* run, int frames) {
+  if (!run->loop) return;
+  for (int i = 0; i < frames; ++i) computeFrame(*run->loop->run);
+  run->framesComputed += frames;
+  run->display.present(*run->loop->run->frame);
 }
 
-// The latest frame, red, green, blue and alpha bytes as a canvas takes them.
-EMSCRIPTEN_KEEPALIVE const uint8_t* kelvo_frame_rgba(WebRun* run) {
-  uint8_t* out = run->rgba.data();
-  for (Pixel pixel : run->saver->frame->pixel) {
-    out[0] = static_cast<uint8_t>(pixel >> 16);
-    out[1] = static_cast<uint8_t>(pixel >> 8);
-    out[2] = static_cast<uint8_t>(pixel);
-    out += 4;
-  }
-  return run->rgba.data();
+// The browser began a refresh at timeMs (requestAnimationFrame's time):
+// when the pacer says it shows a new step, the shell's step presents the
+// frame computed in the step before and computes the next. True when a new
+// frame was presented, for the page to draw.
+EMSCRIPTEN_KEEPALIVE bool kelvo_refresh(WebRun* run, double timeMs) {
+  if (!run->loop || !std::isfinite(timeMs)) return false;
+  auto time = static_cast<Nanoseconds>(std::llround(timeMs * static_cast<double>(kMillisecond)));
+  run->display.clock.time = time;
+  if (!run->display.pacer().refreshShowsStep(time)) return false;
+  bool presents = run->loop->framePending;
+  if (stepSaver(*run->loop, run->display, time)) run->framesComputed += 1;
+  return presents;
 }
 
+// The number of the frame presented last (0 before the first).
+EMSCRIPTEN_KEEPALIVE int kelvo_frames_shown(WebRun* run) {
+  bool pending = run->loop && run->loop->framePending;
+  return run->framesComputed - (pending ? 1 : 0);
+}
+
+// The frame presented last, red, green, blue and alpha bytes as a canvas
+// takes them; the same memory for the whole run.
+EMSCRIPTEN_KEEPALIVE const uint8_t* kelvo_frame_rgba(WebRun* run) { return run->display.rgba.data(); }
+
+// The CRC-32 of the frame presented last, as kelvo-frames --crc gives it.
 EMSCRIPTEN_KEEPALIVE uint32_t kelvo_frame_crc(WebRun* run) {
-  return crc32(reinterpret_cast<const uint8_t*>(run->saver->frame->pixel), kFrameBytes);
+  return crc32(reinterpret_cast<const uint8_t*>(run->display.shown.data()), kFrameBytes);
 }
-
-EMSCRIPTEN_KEEPALIVE int kelvo_refreshes_per_step(double refreshRate) { return refreshesPerStep(refreshRate); }
 
 // Where the frame stands on a screen of that many device pixels: x, y,
 // width and height, four 32-bit integers.
-EMSCRIPTEN_KEEPALIVE const Letterbox* kelvo_fit_frame(WebRun* run, int width, int height) {
+EMSCRIPTEN_KEEPALIVE const ScreenRect* kelvo_fit_frame(WebRun* run, int width, int height) {
   run->box = fitFrame(width, height);
   return &run->box;
+}
+
+// The full-screen saver is shown: from now on its events go to an input of
+// its own, which judges pointer moves from where the pointer is first seen.
+EMSCRIPTEN_KEEPALIVE void kelvo_saver_begin(WebRun* run) {
+  run->saver.emplace();
+  run->saver->pointerStaysWhereItIs();
+}
+
+// Each of these hands the full-screen saver one event of the browser's and
+// says whether the saver has ended.
+EMSCRIPTEN_KEEPALIVE bool kelvo_saver_key(WebRun* run, int keyCode, bool altHeld) {
+  auto code = static_cast<uint32_t>(keyCode);
+  bool systemKey = altHeld || keyCode == kAltKeyCode || keyCode == kF10KeyCode;
+  return saverTakes(run, systemKey ? systemKeyPressed(code) : keyPressed(code));
+}
+
+// A button pressed (a touch or a pen counts as the primary button).
+EMSCRIPTEN_KEEPALIVE bool kelvo_saver_button(WebRun* run, int button, int buttons, bool shift, bool control) {
+  return saverTakes(run, buttonPressed(buttonNamed(button), heldFlags(buttons, shift, control)));
+}
+
+// The mouse at (x, y) of a stage of width x height, all in device pixels:
+// judged where it falls on the frame as the letterbox shows it.
+EMSCRIPTEN_KEEPALIVE bool kelvo_saver_move(WebRun* run, double x, double y, int width, int height, int buttons,
+                                           bool shift, bool control) {
+  ScreenRect box = fitFrame(width, height);
+  int32_t frameX = screenToFrame(devicePixel(x), box.x, box.width, kWidth);
+  int32_t frameY = screenToFrame(devicePixel(y), box.y, box.height, kHeight);
+  return saverTakes(run, pointerMoved(frameX, frameY, heldFlags(buttons, shift, control)));
+}
+
+// Full screen went away without the saver's asking (the browser's own key).
+EMSCRIPTEN_KEEPALIVE bool kelvo_saver_closed(WebRun* run) { return saverTakes(run, windowClosed()); }
+
+// Where the page draws the user's picture of width x height from, so that
+// it covers the frame as on the other ports: x, y, width and height in the
+// image's pixels, four doubles. Null for a side less than 1.
+EMSCRIPTEN_KEEPALIVE const PictureSource* kelvo_picture_source(WebRun* run, int width, int height) {
+  if (width < 1 || height < 1) return nullptr;
+  run->source = pictureSource(pictureCover(width, height));
+  return &run->source;
+}
+
+// Where the page puts length bytes of text (UTF-8) for the call that
+// follows. Null for more than kMostTextBytes.
+EMSCRIPTEN_KEEPALIVE char* kelvo_text(WebRun* run, int length) {
+  if (length < 0 || length > kMostTextBytes) return nullptr;
+  run->text.assign(static_cast<size_t>(length), '\0');
+  return run->text.data();
+}
+
+// The text, as it may stand in a one-line message: control characters
+// escaped as the native programs escape them.
+EMSCRIPTEN_KEEPALIVE const char* kelvo_one_line(WebRun* run) { return handOut(run, oneLine(run->text)); }
+
+// The choices the panel offers, one a line: the name its radio button
+// carries, a tab, the label it shows (settings/settings.h describes them).
+EMSCRIPTEN_KEEPALIVE const char* kelvo_choices(WebRun* run) {
+  std::string list;
+  for (const BackgroundOption& option : kBackgroundOptions) list += std::string(option.name) + "\t" + option.label + "\n";
+  return handOut(run, std::move(list));
+}
+
+// The kelvo.ini that the choice named by the text writes, its bytes in hex;
+// empty for a name that is no choice (the panel's "none": no file).
+EMSCRIPTEN_KEEPALIVE const char* kelvo_choice_file(WebRun* run) {
+  static constexpr char kHexDigits[] = "0123456789abcdef";
+  std::string hex;
+  for (const BackgroundOption& option : kBackgroundOptions) {
+    if (option.name != run->text) continue;
+    SettingsFileBytes bytes = fileOfChoice(option);
+    for (size_t i = 0; i < bytes.count; ++i) hex += {kHexDigits[bytes.byte[i] >> 4], kHexDigits[bytes.byte[i] & 0xF]};
+  }
+  return handOut(run, std::move(hex));
 }
 
 }  // extern "C"

@@ -2,7 +2,9 @@
 // from the whole command line, so the arguments Windows splits off are unused.
 #include <windows.h>
 
-#include "ports/win32/display_device.h"
+#include "ports/win32/exclusive_display.h"
+#include "ports/win32/gdi_display.h"
+#include "ports/win32/saver_window.h"
 #include "ports/win32/win32_platform.h"
 #include "shell/shell.h"
 
@@ -12,5 +14,5 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int) {
   ExclusiveDisplay exclusive(saverWindow);
   GdiDisplay windowed(saverWindow);
   FallbackDisplay display(exclusive, windowed);
-  return runProgram(platform, display, GetCommandLineA(), WithoutLetter::opensSetup);
+  return runProgram(platform, display, readCommandLetter(GetCommandLineA()), WithoutLetter::opensSetup);
 }

@@ -1,5 +1,6 @@
-// The Win32 port: the platform operations on Win32, and the helpers that
-// the saver window and the setup's owner window share.
+// The Win32 port: the platform operations on Win32, the setup dialog as a
+// view of the shell's model (setup_dialog.cpp), and the helper that the
+// saver window and the setup's owner window share.
 #pragma once
 
 #include <windows.h>
@@ -10,13 +11,6 @@ class Win32Platform final : public Platform {
  public:
   explicit Win32Platform(HINSTANCE instance) : instance(instance) {}
 
-  bool peekMessage(WindowMessage& message) override;
-  bool getMessage(WindowMessage& message) override;
-  void translateAndDispatchMessage(const WindowMessage& message) override;
-  MessageLong defaultWindowProc(WindowHandle window, uint32_t message, MessageParam wParam,
-                                MessageLong lParam) override;
-  void postQuitMessage(int exitCode) override;
-  void destroyWindow(WindowHandle window) override;
   uint32_t calendarTime() override;
   SettingsFileBytes readSettingsFile() override;
   bool saveSettingsFile(const SettingsFileBytes& bytes) override;
@@ -25,11 +19,8 @@ class Win32Platform final : public Platform {
   BackgroundChoice backgroundForRun() override { return BackgroundChoice::fromSettingsFile; }
   // The Windows saver's background is one of the built-in pictures.
   const uint32_t* userPictureForRun() override { return nullptr; }
-  void showMessageBox(WindowHandle owner, const char* text, const char* caption) override;
-  WindowHandle createSetupOwnerWindow(MessageHandler& owner) override;
-  bool runSetupDialog(WindowHandle owner, MessageHandler& dialog) override;
-  void endDialog(WindowHandle dialog, MessageLong result) override;
-  void setButtonCheck(WindowHandle dialog, int controlId, bool checked) override;
+  void showMessageBox(const char* text, const char* caption) override;
+  bool runSetupDialog(SetupModel& model) override;
 
  private:
   HINSTANCE instance;
@@ -43,6 +34,8 @@ HWND registerAndCreateWindow(WNDCLASSA& windowClass, const char* className, cons
                              HCURSOR cursor, HICON icon, DWORD windowStyle, int x, int y, int width, int height,
                              HWND parent, HMENU menu, HINSTANCE instance, WNDPROC windowProc, void* creationParameter);
 
-// Resource numbers of kelvo.rc.
-constexpr WORD kSetupDialogResource = 101;
-constexpr WORD kIconResource = 103;
+// The setup run's dialog on the model: an invisible owner window, the modal
+// dialog of template KELVO_SETUP_DIALOG on it, and the owner's messages
+// until the quit that its destruction posts. False when the dialog could not
+// be shown.
+bool runSetupDialog(HINSTANCE instance, SetupModel& model);

@@ -17,8 +17,8 @@
 #include "ports/settings_directory.h"
 #include "programs/kelvo-frames/image_files.h"
 #include "render/pictures.h"
-#include "run/one_line.h"
 #include "run/saver_run.h"
+#include "text/one_line.h"
 
 #if KELVO_HAVE_USER_PICTURE
 #include "ports/linux/user_picture/user_picture.h"

@@ -1,6 +1,6 @@
 // Where the frame stands on a screen of another size, and how positions on
 // the screen map back to the frame: the ports that scale the frame share it.
-#include "run/letterbox.h"
+#include "screen/letterbox.h"
 
 #include <gtest/gtest.h>
 
@@ -12,7 +12,7 @@ namespace {
 
 struct ScreenCase {
   int width, height;
-  Letterbox box;
+  ScreenRect box;
 };
 
 void PrintTo(const ScreenCase& c, std::ostream* out) { *out << c.width << "x" << c.height; }
@@ -21,7 +21,7 @@ class LetterboxTest : public testing::TestWithParam<ScreenCase> {};
 
 TEST_P(LetterboxTest, FrameKeepsItsShapeCentredWithBars) {
   const ScreenCase& screen = GetParam();
-  Letterbox box = fitFrame(screen.width, screen.height);
+  ScreenRect box = fitFrame(screen.width, screen.height);
   EXPECT_EQ(box.x, screen.box.x);
   EXPECT_EQ(box.y, screen.box.y);
   EXPECT_EQ(box.width, screen.box.width);
@@ -29,7 +29,7 @@ TEST_P(LetterboxTest, FrameKeepsItsShapeCentredWithBars) {
 }
 
 TEST_P(LetterboxTest, PointerMapsBackToTheFramePixelShownThere) {
-  Letterbox box = fitFrame(GetParam().width, GetParam().height);
+  ScreenRect box = fitFrame(GetParam().width, GetParam().height);
   // The pixel just outside each edge of the picture lies outside the frame,
   // negative ones included.
   EXPECT_EQ(screenToFrame(box.x - 1, box.x, box.width, kWidth), -1);
@@ -53,7 +53,7 @@ INSTANTIATE_TEST_SUITE_P(
                     ScreenCase{512, 384, {0, 0, 512, 384}}));
 
 TEST(LetterboxTest, FarOutsideStillMapsBelowZero) {
-  Letterbox box = fitFrame(1920, 1080);
+  ScreenRect box = fitFrame(1920, 1080);
   EXPECT_EQ(screenToFrame(0, box.x, box.width, kWidth), -86);  // floor(-240 * 512 / 1440)
   EXPECT_EQ(static_cast<uint16_t>(screenToFrame(0, box.x, box.width, kWidth)), 0xFFAA);
 }

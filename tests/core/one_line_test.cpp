@@ -1,4 +1,4 @@
-#include "run/one_line.h"
+#include "text/one_line.h"
 
 #include <gtest/gtest.h>
 

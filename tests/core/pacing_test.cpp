@@ -1,11 +1,12 @@
-// The frame loop's pacing on a fake clock: displays whose wait for the
-// refresh holds or returns at once, at rates from 50 to 360 Hz, systems that
-// sleep exactly or in coarse ticks, stalls and changes of the refresh rate.
-// Each case runs a loop of the shape of a port for twelve simulated seconds
-// and looks at the frames of the last ten (after a change of rate has
-// passed, or from the end of a stall on). Where the frame is scaled, steps
-// come about 60 times a second at any rate; in Windows' exclusive mode one
-// per refresh.
+// The pacer on a fake clock: displays whose wait for the refresh holds or
+// returns at once, at rates from 50 to 360 Hz, systems that sleep exactly
+// or in coarse ticks, stalls and changes of the refresh rate. Each case
+// runs the frame loop (compute, the pacer's wait, present) for twelve
+// simulated seconds over a clock of the kind a port supplies, and looks at
+// the frames of the last ten (after a change of rate has passed, or from the
+// end of a stall on). Where the frame is scaled, steps come about 60 times a
+// second at any rate; in Windows' exclusive mode one per refresh. Hosts
+// called at each refresh ask the same pacer which refreshes show a step.
 #include "run/pacing.h"
 
 #include <gtest/gtest.h>
@@ -102,65 +103,71 @@ void expectShown(const Case& c, const Shown& shown) {
   EXPECT_LE(s.longestGap, c.longestGap) << "a refresh without its frame";
 }
 
-// A frame loop on the fake clock: its pacing, what it has shown, and the
-// steps that every port's loop shares.
-struct Loop {
-  Loop(const Case& c, StepPace pace) : c(c), pacing(startPacing(pace, c.display.rateUnknown ? 0 : c.display.rate, 0)) {}
+// The platform's clock as the pacer sees it, over the simulated display and
+// system: a port's sleep, and where it has one (DirectDraw) its wait for the
+// vertical blank, which holds or returns at once. A port that sleeps in
+// whole milliseconds (Win32's Sleep) rounds its sleeps up.
+struct SimulatedClock final : FrameClock {
+  SimulatedClock(const Case& c, bool waitsForBlanks, bool wholeMilliseconds)
+      : c(c), waitsForBlanks(waitsForBlanks), wholeMilliseconds(wholeMilliseconds) {}
   const Case& c;
-  Nanoseconds clock = 0;
-  FramePacing pacing;
-  Shown shown;
-  bool eventPassed = false;
+  bool waitsForBlanks, wholeMilliseconds;
+  Nanoseconds time = 0;
+  Nanoseconds slept = 0;
 
-  // The frame's computing; a stall, and a change of rate, which the port
-  // reads when the display changes, happen at kEvent.
-  void compute() {
-    clock += c.work;
-    if (eventPassed || clock < kEvent) return;
-    eventPassed = true;
-    clock += c.stall;
-    if (c.display.rateAfterChange != 0) changeRefreshRate(pacing, c.display.rateAfterChange);
+  Nanoseconds now() override { return time; }
+  void sleepUntil(Nanoseconds until) override {
+    if (until <= time) return;
+    if (wholeMilliseconds) until = time + millisecondsToSleep(until - time) * kMillisecond;
+    Nanoseconds woke = c.sleep.wakeFor(until);
+    slept += woke - time;
+    time = woke;
   }
-  void sleepUntil(Nanoseconds due) {
-    Nanoseconds woke = c.sleep.wakeFor(due);
-    shown.slept += woke - clock;
-    clock = woke;
+  bool canWaitForVerticalBlank() const override { return waitsForBlanks; }
+  void waitForVerticalBlank() override {
+    if (c.waitHolds) time = c.display.refreshAfter(time);
   }
 };
 
-// The loop of the Linux port, which scales its frame: the wait sleeps until
-// the frame is due, and the presentation waits for the refresh where vsync
-// holds.
-Shown runPresentationPacedLoop(const Case& c) {
-  Loop loop(c, StepPace::aboutSixtyASecond);
-  while (loop.clock < kRun) {
-    loop.compute();
-    if (loop.pacing.due > loop.clock) loop.sleepUntil(loop.pacing.due);
-    waitEnded(loop.pacing, loop.clock);
-    Nanoseconds start = loop.clock;
-    loop.clock = c.waitHolds ? c.display.refreshAfter(loop.clock) : loop.clock + kMillisecond / 2;
-    loop.shown.times.push_back(loop.clock);
-    framePresented(loop.pacing, start, loop.clock, true);
+// The frame loop on the simulated clock, with the real pacer: the frame's
+// computing (where a stall, and a change of rate that the port reads when
+// the display changes, happen at kEvent), the pacer's wait, the
+// presentation, which waits for the refresh where vsync holds (Linux) or
+// is a short copy after the vertical blank (Win32).
+Shown runLoop(const Case& c, StepPace pace, bool waitsForBlanks) {
+  SimulatedClock clock(c, waitsForBlanks, waitsForBlanks);
+  Pacer pacer(clock, pace, c.display.rateUnknown ? 0 : c.display.rate, !waitsForBlanks);
+  Shown shown;
+  bool eventPassed = false;
+  while (clock.time < kRun) {
+    clock.time += c.work;
+    if (!eventPassed && clock.time >= kEvent) {
+      eventPassed = true;
+      clock.time += c.stall;
+      if (c.display.rateAfterChange != 0) pacer.changeRefreshRate(c.display.rateAfterChange);
+    }
+    pacer.waitForFrame();
+    Nanoseconds start = clock.time;
+    if (waitsForBlanks) {
+      shown.times.push_back(clock.time);
+      clock.time += kMillisecond / 2;
+    } else {
+      clock.time = c.waitHolds ? c.display.refreshAfter(clock.time) : clock.time + kMillisecond / 2;
+      shown.times.push_back(clock.time);
+    }
+    pacer.framePresented(start, clock.time);
   }
-  return loop.shown;
+  shown.slept = clock.slept;
+  return shown;
 }
 
-// The loop of the Win32 port: DirectDraw's waits for the vertical blank,
-// then whatever sleep the pacing asks for, in whole milliseconds.
-Shown runVerticalBlankLoop(const Case& c, StepPace pace) {
-  Loop loop(c, pace);
-  while (loop.clock < kRun) {
-    loop.compute();
-    for (int blanks = verticalBlanksToWait(loop.pacing, loop.clock); blanks > 0; --blanks)
-      if (c.waitHolds) loop.clock = c.display.refreshAfter(loop.clock);
-    Nanoseconds sleep = sleepAfterVerticalBlank(loop.pacing, loop.clock);
-    if (sleep > 0) loop.sleepUntil(loop.clock + millisecondsToSleep(sleep) * kMillisecond);
-    waitEnded(loop.pacing, loop.clock);
-    loop.shown.times.push_back(loop.clock);
-    loop.clock += kMillisecond / 2;  // the copy to the screen
-  }
-  return loop.shown;
-}
+// The Linux port, which scales its frame: the wait sleeps until the frame is
+// due, and the presentation waits for the refresh where vsync holds.
+Shown runPresentationPacedLoop(const Case& c) { return runLoop(c, StepPace::aboutSixtyASecond, false); }
+
+// The Win32 port: DirectDraw's waits for the vertical blank, then whatever
+// sleep the pacing asks for, in whole milliseconds.
+Shown runVerticalBlankLoop(const Case& c, StepPace pace) { return runLoop(c, pace, true); }
 
 constexpr Nanoseconds ms(double milliseconds) { return static_cast<Nanoseconds>(milliseconds * kMillisecond); }
 
@@ -401,6 +408,90 @@ TEST(Pacing, CountsBecomeNanosecondsForAnyUptime) {
       {int64_t{3000000000} * 86400 * 365, 3000000000, int64_t{86400} * 365 * kSecond},
       {int64_t{3000000000} * 86400 * 365 + 1500000000, 3000000000, int64_t{86400} * 365 * kSecond + kSecond / 2}};
   for (Count c : counts) EXPECT_EQ(countToNanoseconds(c.count, c.perSecond), c.expected) << c.count;
+}
+
+// The clock of a host that the refreshes call: the pacer never sleeps on it.
+struct StillClock final : FrameClock {
+  Nanoseconds now() override { return 0; }
+  void sleepUntil(Nanoseconds) override { ADD_FAILURE() << "a host called at each refresh slept"; }
+};
+
+// A host called at each refresh (a browser's animation frames, a
+// compositor's frame callbacks) that does not say its rate: the pacer
+// measures it from the calls and shows a step at every k-th refresh.
+struct RefreshCase {
+  const char* name;
+  double hz;
+  Nanoseconds jitter;  // each call comes up to this much late, by turns
+  double stepsPerSecond;
+};
+
+class RefreshDrivenPacer : public testing::TestWithParam<RefreshCase> {};
+
+TEST_P(RefreshDrivenPacer, ShowsAStepAtEveryKthRefresh) {
+  const RefreshCase& c = GetParam();
+  StillClock clock;
+  Pacer pacer(clock, StepPace::aboutSixtyASecond, 0);
+  Nanoseconds period = static_cast<Nanoseconds>(kSecond / c.hz);
+  int steps = 0;
+  std::vector<int> gaps;  // refreshes between steps, once measured
+  int sinceStep = 0;
+  for (int i = 0; i < static_cast<int>(c.hz * 12); ++i) {
+    Nanoseconds time = i * period + (i % 3 == 1 ? c.jitter : 0);
+    bool step = pacer.refreshShowsStep(time);
+    sinceStep += 1;
+    if (!step) continue;
+    if (time >= kMeasureFrom) {
+      steps += 1;
+      gaps.push_back(sinceStep);
+    }
+    sinceStep = 0;
+  }
+  EXPECT_NEAR(steps / 10.0, c.stepsPerSecond, 1.0);
+  // Evenly: every gap the same once the rate is known.
+  for (size_t i = 1; i < gaps.size(); ++i) EXPECT_EQ(gaps[i], gaps[0]) << "step " << i;
+}
+
+INSTANTIATE_TEST_SUITE_P(Web, RefreshDrivenPacer,
+                         testing::Values(RefreshCase{"60Hz", 60, 0, 60}, RefreshCase{"75Hz", 75, 0, 75},
+                                         RefreshCase{"120Hz", 120, 0, 60}, RefreshCase{"144Hz", 144, 0, 72},
+                                         RefreshCase{"240Hz", 240, 0, 60}, RefreshCase{"144HzJittery", 144, ms(1), 72},
+                                         // On the boundary the choice is made once and kept.
+                                         RefreshCase{"90Hz", 90, ms(0.2), 45}),
+                         [](const testing::TestParamInfo<RefreshCase>& info) { return std::string(info.param.name); });
+
+// A long gap (a hidden page) measures nothing and is followed by one step,
+// not a burst; a rate the display tells is taken without measuring.
+TEST(RefreshDrivenPacer, AfterALongGapOneStepAndTheRateKept) {
+  StillClock clock;
+  Pacer pacer(clock, StepPace::aboutSixtyASecond, 0);
+  Nanoseconds period = kSecond / 144;
+  Nanoseconds time = 0;
+  for (int i = 0; i < 144; ++i, time += period) pacer.refreshShowsStep(time);
+  EXPECT_EQ(pacer.refreshesPerStep(), 2);
+  time += 30 * kSecond;
+  int steps = 0;
+  for (int i = 0; i < 4; ++i, time += period) steps += pacer.refreshShowsStep(time) ? 1 : 0;
+  EXPECT_EQ(steps, 2);
+  EXPECT_EQ(pacer.refreshesPerStep(), 2);
+
+  Pacer told(clock, StepPace::aboutSixtyASecond, 240);
+  EXPECT_EQ(told.refreshesPerStep(), 4);
+  steps = 0;
+  // Calls at 60 Hz do not move a rate the display told.
+  for (int i = 0; i < 120; ++i) steps += told.refreshShowsStep(i * (kSecond / 60)) ? 1 : 0;
+  EXPECT_EQ(steps, 30);
+  told.changeRefreshRate(60);
+  EXPECT_EQ(told.refreshesPerStep(), 1);
+}
+
+// In the exclusive mode every refresh shows a step, whatever the rate.
+TEST(RefreshDrivenPacer, EveryRefreshInTheExclusiveMode) {
+  StillClock clock;
+  Pacer pacer(clock, StepPace::everyRefresh, 0);
+  int steps = 0;
+  for (int i = 0; i < 240 * 2; ++i) steps += pacer.refreshShowsStep(i * (kSecond / 240)) ? 1 : 0;
+  EXPECT_EQ(steps, 480);
 }
 
 }  // namespace

@@ -1,7 +1,7 @@
 // Which mouse moves are the user's while the saver starts: those queued
 // before the saver put the pointer on the frame's centre, and those of its
 // own placement, are not.
-#include "run/pointer_start.h"
+#include "screen/pointer_start.h"
 
 #include <gtest/gtest.h>
 

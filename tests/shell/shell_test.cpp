@@ -1,10 +1,11 @@
 // The shell against the scripted platform: the command letter and dispatch,
-// the saver run's order and frame loop, the saver window's input rules, and
-// the setup dialog.
+// the saver run's steps, the input rules, and the setup dialog's model.
 #include "shell/shell.h"
 
 #include <gtest/gtest.h>
 
+#include <climits>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <random>
@@ -15,19 +16,11 @@
 #include "render/pictures.h"
 #include "run/saver_run.h"
 #include "settings/settings.h"
+#include "shell/setup.h"
 
 namespace fs = std::filesystem;
-using Calls = std::vector<std::string>;
 
 namespace {
-
-WindowMessage toSaver(uint32_t message, MessageParam wParam = 0, MessageLong lParam = 0) {
-  return WindowMessage{fakeSaverWindow(), message, wParam, lParam};
-}
-
-WindowMessage quitMessage(MessageParam exitCode) { return WindowMessage{nullptr, kWmQuit, exitCode, 0}; }
-
-MessageLong position(uint16_t x, uint16_t y) { return static_cast<MessageLong>(x | (uint32_t{y} << 16)); }
 
 // A platform, a display and a settings directory of the test's own.
 class ShellTest : public testing::Test {
@@ -47,17 +40,6 @@ class ShellTest : public testing::Test {
     std::ifstream in(directory / "kelvo.ini", std::ios::binary);
     return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), {});
   }
-  int countCalls(const std::string& prefix) const {
-    int count = 0;
-    for (const std::string& call : fake.calls) count += call.rfind(prefix, 0) == 0 ? 1 : 0;
-    return count;
-  }
-  // The user at the setup dialog clicks these controls, in order.
-  void clickAtDialog(std::vector<int> ids) {
-    fake.userAtDialog = [this, ids](WindowHandle dialog) {
-      for (int id : ids) fake.dialog->handleMessage(dialog, kWmCommand, static_cast<MessageParam>(id), 0);
-    };
-  }
   // The run the saver should make of the settings file as it stands, the
   // command line's choice and the user's picture, for the display to hold
   // each frame shown against. It computes its frames in whole plain passes.
@@ -68,7 +50,7 @@ class ShellTest : public testing::Test {
   }
 
   FakePlatform fake;
-  FakeDisplay display{fake};
+  FakeDisplay display;
   fs::path directory;
 };
 
@@ -103,10 +85,12 @@ INSTANTIATE_TEST_SUITE_P(
                     LetterCase{"\"C:\\kelvo.scr", '\0'}, LetterCase{"\"\"", '\0'}, LetterCase{"", '\0'},
                     LetterCase{"kelvo /a", 'a'}, LetterCase{"\"a b\"x/s", 's'}));
 
+enum class Ran : uint8_t { nothing, setup, saver };
+
 struct DispatchCase {
   const char* commandLine;
   WithoutLetter withoutLetter;
-  const char* firstCall;  // null: the program touches nothing
+  Ran ran;
 };
 
 class DispatchTest : public ShellTest, public testing::WithParamInterface<DispatchCase> {};
@@ -114,17 +98,13 @@ class DispatchTest : public ShellTest, public testing::WithParamInterface<Dispat
 TEST_P(DispatchTest, RunsSetupSaverOrNothingAndEndsWithZero) {
   display.openSucceeds = false;
   // Cancel at once, should the setup run.
-  clickAtDialog({kIdCancel});
-  EXPECT_EQ(runProgram(fake, display, GetParam().commandLine, GetParam().withoutLetter), 0);
-  if (GetParam().firstCall == nullptr) {
-    EXPECT_EQ(fake.calls, Calls{});
-  } else {
-    ASSERT_FALSE(fake.calls.empty());
-    EXPECT_EQ(fake.calls.front(), GetParam().firstCall);
-    // One process does one of the two, once.
-    EXPECT_EQ(countCalls("open"), GetParam().firstCall == std::string("userPictureForRun") ? 1 : 0);
-    EXPECT_EQ(countCalls("runDialog"), GetParam().firstCall == std::string("createOwner") ? 1 : 0);
-  }
+  fake.clicks = {kIdCancel};
+  EXPECT_EQ(runProgram(fake, display, readCommandLetter(GetParam().commandLine), GetParam().withoutLetter), 0);
+  // One process does one of the two, once; any other letter touches nothing.
+  EXPECT_EQ(fake.dialogShown, GetParam().ran == Ran::setup);
+  EXPECT_EQ(display.opened, GetParam().ran == Ran::saver);
+  EXPECT_EQ(fake.userPictureAsked, GetParam().ran == Ran::saver);
+  EXPECT_EQ(fake.cursorHidden, GetParam().ran == Ran::saver);
 }
 
 constexpr WithoutLetter kSaver = WithoutLetter::runsSaver;
@@ -133,41 +113,33 @@ constexpr WithoutLetter kSetup = WithoutLetter::opensSetup;
 // Only a command line without a letter depends on what none asks for.
 INSTANTIATE_TEST_SUITE_P(
     Shell, DispatchTest,
-    testing::Values(
-        DispatchCase{"kelvo /c", kSaver, "createOwner"}, DispatchCase{"kelvo /C", kSaver, "createOwner"},
-        DispatchCase{"kelvo /c:4711", kSaver, "createOwner"}, DispatchCase{"\"kelvo\" -c", kSaver, "createOwner"},
-        DispatchCase{"kelvo /s", kSaver, "userPictureForRun"}, DispatchCase{"kelvo /S", kSaver, "userPictureForRun"},
-        DispatchCase{"kelvo", kSaver, "userPictureForRun"}, DispatchCase{"\"kelvo\"", kSaver, "userPictureForRun"},
-        DispatchCase{"kelvo /p 123", kSaver, nullptr}, DispatchCase{"kelvo /a", kSaver, nullptr},
-        DispatchCase{"kelvo  /s", kSaver, nullptr}, DispatchCase{"kelvo /x", kSaver, nullptr},
-        DispatchCase{"kelvo", kSetup, "createOwner"}, DispatchCase{"\"kelvo\"", kSetup, "createOwner"},
-        DispatchCase{"kelvo /", kSetup, "createOwner"}, DispatchCase{"kelvo /c", kSetup, "createOwner"},
-        DispatchCase{"kelvo /s", kSetup, "userPictureForRun"}, DispatchCase{"kelvo /p 123", kSetup, nullptr},
-        DispatchCase{"kelvo  /s", kSetup, nullptr}));
+    testing::Values(DispatchCase{"kelvo /c", kSaver, Ran::setup}, DispatchCase{"kelvo /C", kSaver, Ran::setup},
+                    DispatchCase{"kelvo /c:4711", kSaver, Ran::setup}, DispatchCase{"\"kelvo\" -c", kSaver, Ran::setup},
+                    DispatchCase{"kelvo /s", kSaver, Ran::saver}, DispatchCase{"kelvo /S", kSaver, Ran::saver},
+                    DispatchCase{"kelvo", kSaver, Ran::saver}, DispatchCase{"\"kelvo\"", kSaver, Ran::saver},
+                    DispatchCase{"kelvo /p 123", kSaver, Ran::nothing}, DispatchCase{"kelvo /a", kSaver, Ran::nothing},
+                    DispatchCase{"kelvo  /s", kSaver, Ran::nothing}, DispatchCase{"kelvo /x", kSaver, Ran::nothing},
+                    DispatchCase{"kelvo", kSetup, Ran::setup}, DispatchCase{"\"kelvo\"", kSetup, Ran::setup},
+                    DispatchCase{"kelvo /", kSetup, Ran::setup}, DispatchCase{"kelvo /c", kSetup, Ran::setup},
+                    DispatchCase{"kelvo /s", kSetup, Ran::saver}, DispatchCase{"kelvo /p 123", kSetup, Ran::nothing},
+                    DispatchCase{"kelvo  /s", kSetup, Ran::nothing}));
 
 TEST_F(ShellTest, SaverExitCodeIsWhatTheRunReturns) {
-  fake.arrivals[0] = {toSaver(kWmKeyDown, 'A')};
-  EXPECT_EQ(runProgram(fake, display, "kelvo /s", WithoutLetter::runsSaver), 0x41);
+  display.arrivals[0] = {keyPressed('A')};
+  EXPECT_EQ(runProgram(fake, display, 's', WithoutLetter::runsSaver), 0x41);
 }
 
 TEST_F(ShellTest, SetupOpensOnTheStoredChoice) {
   writeSettings({2});
-  clickAtDialog({kIdCancel});
-  EXPECT_EQ(runProgram(fake, display, "kelvo /c", WithoutLetter::opensSetup), 0);
-  EXPECT_EQ(fake.buttonChecks, (std::map<int, bool>{{1003, false}, {1004, false}, {1005, false}, {1006, true}}));
+  fake.clicks = {kIdCancel};
+  EXPECT_EQ(runProgram(fake, display, 'c', WithoutLetter::opensSetup), 0);
+  ASSERT_EQ(fake.marksShown.size(), 1u);
+  EXPECT_TRUE(fake.marksShown[0].shown);
+  EXPECT_EQ(std::vector<bool>(fake.marksShown[0].checked, fake.marksShown[0].checked + 4),
+            (std::vector<bool>{false, false, false, true}));
 }
 
-// ---- Saver run and frame loop ----
-
-TEST_F(ShellTest, RunOrderFromSetUpToTearDown) {
-  fake.arrivals[1] = {quitMessage(7)};
-  EXPECT_EQ(runSaver(fake, display), 7);
-  EXPECT_EQ(fake.calls, (Calls{"userPictureForRun", "hideCursor", "open k.e.l.v.o 512x384x32",  //
-                               "wait", "present", "peek none",                                  //
-                               "wait", "present", "peek 0x0012", "dispatch 0x0012",             //
-                               "close"}));
-  for (const PresentedFrame& frame : display.frames) EXPECT_TRUE(frame.borderBlack);
-}
+// ---- Saver run and its steps ----
 
 // The frames shown are those of the run that the settings file, the command
 // line's background and the port's picture of the user's describe, seeded
@@ -191,10 +163,15 @@ TEST_P(FramesTest, AreThoseOfTheRunTheInputsDescribe) {
   fake.background = c.choice;
   expectFramesOf(c.choice, fake.userPicture);
   // A run that ignored any one of the inputs shows other frames from the first on.
-  fake.arrivals[5] = {quitMessage(0)};
+  display.arrivals[5] = {windowClosed()};
   EXPECT_EQ(runSaver(fake, display), 0);
   ASSERT_EQ(display.frames.size(), 6u);
-  for (size_t i = 0; i < display.frames.size(); ++i) EXPECT_TRUE(display.frames[i].sameAsReference) << "frame " << i;
+  for (size_t i = 0; i < display.frames.size(); ++i) {
+    EXPECT_TRUE(display.frames[i].sameAsReference) << "frame " << i;
+    EXPECT_TRUE(display.frames[i].borderBlack) << "frame " << i;
+  }
+  EXPECT_TRUE(fake.cursorHidden);
+  EXPECT_TRUE(display.closed);
 }
 
 INSTANTIATE_TEST_SUITE_P(Shell, FramesTest,
@@ -225,195 +202,251 @@ TEST_F(ShellTest, TheReferenceRunTellsTheInputsApart) {
 
 TEST_F(ShellTest, FailedOpenGivesNoFrameAndReturnsZero) {
   display.openSucceeds = false;
-  fake.arrivals[0] = {toSaver(kWmKeyDown, 'A')};
+  display.arrivals[0] = {keyPressed('A')};
   EXPECT_EQ(runSaver(fake, display), 0);
-  EXPECT_EQ(fake.calls, (Calls{"userPictureForRun", "hideCursor", "open k.e.l.v.o 512x384x32", "close"}));
+  EXPECT_TRUE(display.frames.empty());
+  EXPECT_TRUE(display.closed);
+}
+
+// Input that comes while the display opens counts as any other.
+TEST_F(ShellTest, InputWhileOpeningEndsTheRunBeforeAnyFrame) {
+  display.whileOpening = {buttonPressed(MouseButton::right, kRightButtonHeld)};
+  EXPECT_EQ(runSaver(fake, display), 2);
   EXPECT_TRUE(display.frames.empty());
 }
 
 struct EndingCase {
   const char* name;
-  WindowMessage message;  // arrives before frame 2's message step
-  int frames;             // frames shown in all
+  SaverEvent event;  // arrives after frame 2 is shown
+  int frames;        // frames shown in all
   int exitCode;
 };
 
 class EndingTest : public ShellTest, public testing::WithParamInterface<EndingCase> {};
 
-TEST_P(EndingTest, RunEndsAfterTheFrameThatTookTheMessage) {
-  fake.arrivals[2] = {GetParam().message};
-  // Should the message not end the run, this one will, with its own code.
-  fake.arrivals[6] = {quitMessage(99)};
+TEST_P(EndingTest, RunEndsAfterTheFrameAfterWhichTheEventCame) {
+  display.arrivals[2] = {GetParam().event};
+  // Should the event not end the run, this one will, with its own code.
+  display.arrivals[6] = {windowClosed(99)};
   EXPECT_EQ(runSaver(fake, display), GetParam().exitCode);
   EXPECT_EQ(display.frames.size(), static_cast<size_t>(GetParam().frames));
-  EXPECT_EQ(fake.calls.back(), "close");
+  EXPECT_TRUE(display.closed);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Shell, EndingTest,
-    testing::Values(EndingCase{"Quit", quitMessage(0), 3, 0}, EndingCase{"QuitWithCode", quitMessage(42), 3, 42},
-                    EndingCase{"KeyA", toSaver(kWmKeyDown, 0x41), 3, 0x41},
-                    EndingCase{"Escape", toSaver(kWmKeyDown, 0x1B), 3, 0x1B},
-                    EndingCase{"LeftButton", toSaver(kWmLButtonDown, 1, position(256, 192)), 3, 1},
-                    EndingCase{"MoveFarAway", toSaver(kWmMouseMove, 0, position(0, 0)), 3, 0},
-                    // The window's destruction posts a quit, taken in the next frame.
-                    EndingCase{"Destroy", toSaver(kWmDestroy), 4, 0},
-                    // Neither ends the run; the quit of frame 6 does.
-                    EndingCase{"MoveInCentreBox", toSaver(kWmMouseMove, 0, position(257, 193)), 7, 99},
-                    EndingCase{"AltKey", toSaver(kWmSysKeyDown, 0x41), 7, 99}),
+    testing::Values(EndingCase{"Closed", windowClosed(), 3, 0}, EndingCase{"ClosedWithCode", windowClosed(42), 3, 42},
+                    EndingCase{"KeyA", keyPressed(0x41), 3, 0x41}, EndingCase{"Escape", keyPressed(0x1B), 3, 0x1B},
+                    EndingCase{"LeftButton", buttonPressed(MouseButton::left, kLeftButtonHeld), 3, 1},
+                    EndingCase{"MiddleButtonWithShift",
+                               buttonPressed(MouseButton::middle, kMiddleButtonHeld | kShiftHeld), 3, 0x14},
+                    EndingCase{"MoveFarAway", pointerMoved(0, 0, 0), 3, 0},
+                    EndingCase{"MoveWithLeftHeld", pointerMoved(300, 192, kLeftButtonHeld), 3, 1},
+                    // None of these ends the run; the close after frame 6 does.
+                    EndingCase{"MoveInCentreBox", pointerMoved(257, 193, 0), 7, 99},
+                    EndingCase{"AltKey", systemKeyPressed(0x41), 7, 99},
+                    EndingCase{"ExtraButton", buttonPressed(MouseButton::other, kFirstExtraButtonHeld), 7, 99}),
     [](const testing::TestParamInfo<EndingCase>& info) { return std::string(info.param.name); });
 
-TEST_F(ShellTest, TenQueuedMessagesTakeTenFrames) {
-  for (int i = 0; i < 10; ++i) fake.arrivals[0].push_back(toSaver(kWmKeyUp, static_cast<MessageParam>(0x30 + i)));
-  fake.arrivals[11] = {quitMessage(0)};
-  EXPECT_EQ(runSaver(fake, display), 0);
-  Calls messageSteps;
-  for (const std::string& call : fake.calls)
-    if (call.rfind("peek", 0) == 0) messageSteps.push_back(call);
-  Calls expected(10, "peek 0x0101");
-  expected.push_back("peek none");
-  expected.push_back("peek 0x0012");
-  EXPECT_EQ(messageSteps, expected);
-  EXPECT_EQ(display.frames.size(), 12u);
-  EXPECT_EQ(countCalls("default saver 0x0101"), 10);
+// The first event that ends the run gives its code, whatever follows it in
+// the same batch.
+TEST_F(ShellTest, TheFirstEndingEventGivesTheExitCode) {
+  display.arrivals[1] = {systemKeyPressed(0x79), keyPressed(0x20), buttonPressed(MouseButton::left, 1),
+                         windowClosed(7)};
+  EXPECT_EQ(runSaver(fake, display), 0x20);
+  EXPECT_EQ(display.frames.size(), 2u);
 }
 
-// ---- Saver window ----
+// A step shows the frame computed before the wait that preceded it; a run
+// that has ended computes nothing more, so its last frame is the last one
+// shown.
+TEST_F(ShellTest, StepsShowEachFrameAfterTheWaitAndComputeNoneAfterTheEnd) {
+  SaverLoop loop = startSaver(fake);
+  ASSERT_TRUE(display.open(loop.input));
+  expectFramesOf(BackgroundChoice::fromSettingsFile, nullptr);
+  display.arrivals[3] = {keyPressed('Q')};
+  int steps = 0;
+  while (stepSaver(loop, display, display.clock.now())) {
+    steps += 1;
+    // The frame the next step shows is ready before the wait for it.
+    EXPECT_TRUE(loop.framePending);
+    display.pacer().waitForFrame();
+  }
+  EXPECT_EQ(steps, 4);
+  EXPECT_EQ(display.frames.size(), 4u);
+  EXPECT_FALSE(loop.framePending);
+  EXPECT_EQ(std::memcmp(loop.run->frame->pixel, display.reference->frame->pixel, kFrameBytes), 0);
+  EXPECT_EQ(loop.input.exitCode(), 'Q');
+  // About 60 steps a second on the fake clock: the pacer slept between them.
+  EXPECT_GE(display.clock.now(), 3 * kSecond / 60 - kMillisecond);
+}
+
+// ---- Input rules ----
 
 struct InputCase {
-  uint32_t message;
-  MessageParam wParam;
-  MessageLong lParam;
+  const char* name;
+  SaverEvent event;
   int raise;  // what quitRequested goes up by
 };
 
-class SaverWindowTest : public ShellTest, public testing::WithParamInterface<InputCase> {};
+class InputRuleTest : public testing::TestWithParam<InputCase> {};
 
-TEST_P(SaverWindowTest, RaisesQuitAndPassesEveryMessageOn) {
-  const InputCase& input = GetParam();
-  SaverWindow window(fake);
-  MessageLong result = window.handleMessage(fakeSaverWindow(), input.message, input.wParam, input.lParam);
-  EXPECT_EQ(window.quitRequested, input.raise);
-  EXPECT_EQ(result, 0x5A5A);  // the default procedure's
-  EXPECT_EQ(fake.calls, (Calls{"default saver " + hex(input.message) + " " + std::to_string(input.wParam) + " " +
-                               std::to_string(input.lParam)}));
+TEST_P(InputRuleTest, RaisesQuitAsTheRulesSay) {
+  SaverInput input;
+  // The pointer put on the centre, and seen there: every move counts.
+  input.pointerPlaced(100, 100);
+  input.take(pointerMoved(256, 192, 0));
+  input.take(GetParam().event);
+  EXPECT_EQ(input.quitRequested, GetParam().raise);
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Shell, SaverWindowTest,
+    Shell, InputRuleTest,
     testing::Values(
         // Inside the centre box, bounds included.
-        InputCase{kWmMouseMove, 0, position(256, 192), 0}, InputCase{kWmMouseMove, 0, position(254, 191), 0},
-        InputCase{kWmMouseMove, 0, position(257, 193), 0}, InputCase{kWmMouseMove, 0, position(254, 193), 0},
-        InputCase{kWmMouseMove, 0, position(257, 191), 0},
+        InputCase{"Centre", pointerMoved(256, 192, 0), 0}, InputCase{"TopLeftOfTheBox", pointerMoved(254, 191, 0), 0},
+        InputCase{"BottomRightOfTheBox", pointerMoved(257, 193, 0), 0},
+        InputCase{"BottomLeftOfTheBox", pointerMoved(254, 193, 0), 0},
+        InputCase{"TopRightOfTheBox", pointerMoved(257, 191, 0), 0},
         // Outside on one axis, then on both.
-        InputCase{kWmMouseMove, 0, position(253, 192), 1}, InputCase{kWmMouseMove, 0, position(258, 192), 1},
-        InputCase{kWmMouseMove, 0, position(256, 190), 1}, InputCase{kWmMouseMove, 0, position(256, 194), 1},
-        InputCase{kWmMouseMove, 0, position(0, 0), 2}, InputCase{kWmMouseMove, 1, position(511, 383), 2},
-        // A negative coordinate reads as a large unsigned one.
-        InputCase{kWmMouseMove, 0, position(0xFFFF, 192), 1}, InputCase{kWmMouseMove, 0, position(256, 0xFFFE), 1},
-        // Presses count, releases, characters and system keys do not.
-        InputCase{kWmKeyDown, 0x41, 1, 1}, InputCase{kWmKeyUp, 0x41, 1, 0}, InputCase{kWmChar, 'a', 1, 0},
-        InputCase{kWmSysKeyDown, 0x79, 1, 0}, InputCase{kWmLButtonDown, 1, position(256, 192), 1},
-        InputCase{kWmRButtonDown, 2, position(256, 192), 1}, InputCase{kWmMButtonDown, 0x10, position(256, 192), 1},
-        InputCase{kWmLButtonUp, 0, position(256, 192), 0}, InputCase{0x0205, 0, position(256, 192), 0},
-        InputCase{0x0208, 0, position(256, 192), 0}, InputCase{0x020A, 0, 0, 0}, InputCase{kWmClose, 0, 0, 0}));
+        InputCase{"LeftOfTheBox", pointerMoved(253, 192, 0), 1},
+        InputCase{"RightOfTheBox", pointerMoved(258, 192, 0), 1}, InputCase{"Above", pointerMoved(256, 190, 0), 1},
+        InputCase{"Below", pointerMoved(256, 194, 0), 1}, InputCase{"Corner", pointerMoved(0, 0, 0), 2},
+        InputCase{"FarCorner", pointerMoved(511, 383, 1), 2},
+        // Off the picture (another monitor, a position Win32 reads unsigned).
+        InputCase{"NegativeX", pointerMoved(-1, 192, 0), 1}, InputCase{"LargeY", pointerMoved(256, 0xFFFE, 0), 1},
+        InputCase{"Extremes", pointerMoved(INT32_MIN, INT32_MAX, 0), 2},
+        // Presses count; system keys and the extra buttons do not.
+        InputCase{"Key", keyPressed(0x41), 1}, InputCase{"F10", systemKeyPressed(0x79), 0},
+        InputCase{"AltA", systemKeyPressed(0x41), 0},
+        InputCase{"Left", buttonPressed(MouseButton::left, kLeftButtonHeld), 1},
+        InputCase{"Right", buttonPressed(MouseButton::right, kRightButtonHeld), 1},
+        InputCase{"Middle", buttonPressed(MouseButton::middle, kMiddleButtonHeld), 1},
+        InputCase{"Extra", buttonPressed(MouseButton::other, kSecondExtraButtonHeld), 0},
+        InputCase{"Closed", windowClosed(), 1}),
+    [](const testing::TestParamInfo<InputCase>& info) { return std::string(info.param.name); });
 
-TEST_F(ShellTest, DestroyedSaverWindowPostsQuitWithZero) {
-  SaverWindow window(fake);
-  window.handleMessage(fakeSaverWindow(), kWmDestroy, 0, 0);
-  EXPECT_EQ(window.quitRequested, 0);
-  EXPECT_EQ(fake.calls, (Calls{"postQuit 0", "default saver 0x0002 0 0"}));
+// Before the saver has put the pointer on the centre no move counts; after,
+// moves count once they are the user's (screen/pointer_start.h has the
+// rule's own table).
+TEST(SaverInput, MovesCountOnlyOnceThePointerIsPlacedAndTheMoveIsTheUsers) {
+  SaverInput input;
+  input.take(pointerMoved(0, 0, 0));
+  EXPECT_EQ(input.quitRequested, 0) << "a move before the pointer was placed";
+  input.pointerPlaced(500, 380);
+  input.take(pointerMoved(503, 377, 0));
+  EXPECT_EQ(input.quitRequested, 0) << "a stale move near where the pointer was";
+  input.take(pointerMoved(256, 192, 0));
+  input.take(pointerMoved(500, 380, 0));
+  EXPECT_EQ(input.quitRequested, 0) << "exactly where it was, once placed elsewhere";
+  input.take(pointerMoved(260, 192, 0));
+  EXPECT_EQ(input.quitRequested, 1);
+  EXPECT_EQ(input.exitCode(), 0);
+}
+
+// Where the pointer cannot be placed, the first position is the rest and
+// moves are judged from it as from the centre.
+TEST(SaverInput, APointerThatStaysIsJudgedFromWhereItRests) {
+  struct Move {
+    int32_t x, y;
+    int raise;
+  } moves[] = {{1000, 700, 0}, {998, 699, 0},   {1001, 701, 0},           {1002, 700, 1},
+               {1000, 698, 1}, {-5000, 700, 1}, {INT32_MAX, INT32_MIN, 2}};
+  for (const Move& move : moves) {
+    SaverInput input;
+    input.pointerStaysWhereItIs();
+    input.take(pointerMoved(1000, 700, 0));
+    input.take(pointerMoved(move.x, move.y, 0));
+    EXPECT_EQ(input.quitRequested, move.raise) << move.x << ", " << move.y;
+  }
+}
+
+TEST(SaverInput, NothingChangesOnceTheRunHasEnded) {
+  SaverInput input;
+  input.endWithoutInput();
+  input.take(keyPressed(0x41));
+  EXPECT_EQ(input.quitRequested, 1);
+  EXPECT_EQ(input.exitCode(), 0);
 }
 
 // ---- Setup dialog ----
 
-const Calls kCheckKelvo = {"check 1003 on", "check 1004 off", "check 1005 off", "check 1006 off"};
-const Calls kCheckCheckers = {"check 1003 off", "check 1004 on", "check 1005 off", "check 1006 off"};
-const Calls kCheckNorva = {"check 1003 off", "check 1004 off", "check 1005 on", "check 1006 off"};
-const Calls kCheckCycle = {"check 1003 off", "check 1004 off", "check 1005 off", "check 1006 on"};
-const Calls kClose = {"endDialog dialog 0", "destroy dialog", "destroy owner", "postQuit 0",
-                      "default owner 0x0002 0 0"};
+const std::vector<bool> kMarkKelvo = {true, false, false, false};
+const std::vector<bool> kMarkCheckers = {false, true, false, false};
+const std::vector<bool> kMarkNorva = {false, false, true, false};
+const std::vector<bool> kMarkCycle = {false, false, false, true};
+const std::vector<bool> kNoMarks = {};                 // the buttons stay as they are
 const std::vector<uint8_t> kUntouched = {0xEE, 0xEE};  // the file as the fixture leaves it
 
-Calls concat(const Calls& a, const Calls& b) {
-  Calls all = a;
-  all.insert(all.end(), b.begin(), b.end());
-  return all;
+std::vector<bool> marksOf(const PictureMarks& marks) {
+  return marks.shown ? std::vector<bool>(marks.checked, marks.checked + 4) : kNoMarks;
 }
 
-struct DialogCase {
+TEST(SetupModel, MarksThePictureTheSettingsName) {
+  struct Row {
+    SaverSettings settings;
+    std::vector<bool> marks;
+  } rows[] = {{{1, 0}, kMarkKelvo}, {{1, 1}, kMarkCheckers}, {{1, 2}, kMarkNorva},
+              {{2, 1}, kMarkCycle}, {{1, 7}, kNoMarks},      {{3, 0}, kNoMarks}};
+  FakePlatform fake;
+  for (const Row& row : rows)
+    EXPECT_EQ(marksOf(SetupModel(fake, row.settings).marks()), row.marks)
+        << int{row.settings.displayMode} << " " << int{row.settings.pictureIndex};
+}
+
+struct CommandCase {
   const char* name;
   SaverSettings before;
-  uint32_t message;
   int id;
-  int notification;
-  Calls calls;
+  bool clicked;
+  SetupAction action;
   SaverSettings after;
   std::vector<uint8_t> file;
 };
 
-class DialogTest : public ShellTest, public testing::WithParamInterface<DialogCase> {};
+class CommandTest : public ShellTest, public testing::WithParamInterface<CommandCase> {};
 
-TEST_P(DialogTest, DoesWhatTheCommandSays) {
-  const DialogCase& row = GetParam();
+TEST_P(CommandTest, DoesWhatTheCommandSays) {
+  const CommandCase& row = GetParam();
   writeSettings(kUntouched);
-  SetupOwner owner(fake);
-  fake.ownerWindow = &owner;
-  SetupDialog dialog(fake, row.before, fakeOwnerWindow());
-  MessageParam wParam = static_cast<MessageParam>(row.id) | (static_cast<MessageParam>(row.notification) << 16);
-  EXPECT_EQ(dialog.handleMessage(fakeDialogWindow(), row.message, wParam, 0), 0);
-  EXPECT_EQ(fake.calls, row.calls);
-  EXPECT_EQ(dialog.settings.displayMode, row.after.displayMode);
-  EXPECT_EQ(dialog.settings.pictureIndex, row.after.pictureIndex);
+  SetupModel model(fake, row.before);
+  EXPECT_EQ(model.command(row.id, row.clicked), row.action);
+  EXPECT_EQ(model.settings.displayMode, row.after.displayMode);
+  EXPECT_EQ(model.settings.pictureIndex, row.after.pictureIndex);
   EXPECT_EQ(readSettings(), row.file);
+  EXPECT_TRUE(fake.messageBoxes.empty());
 }
+
+constexpr SetupAction kNothing = SetupAction::nothing, kMarks = SetupAction::showMarks, kAbout = SetupAction::showAbout,
+                      kClose = SetupAction::close;
 
 INSTANTIATE_TEST_SUITE_P(
-    Shell, DialogTest,
-    testing::Values(DialogCase{"InitKelvo", {1, 0}, kWmInitDialog, 0, 0, kCheckKelvo, {1, 0}, kUntouched},
-                    DialogCase{"InitCheckers", {1, 1}, kWmInitDialog, 0, 0, kCheckCheckers, {1, 1}, kUntouched},
-                    DialogCase{"InitNorva", {1, 2}, kWmInitDialog, 0, 0, kCheckNorva, {1, 2}, kUntouched},
-                    DialogCase{"InitCycle", {2, 1}, kWmInitDialog, 0, 0, kCheckCycle, {2, 1}, kUntouched},
-                    DialogCase{"InitUnknownPicture", {1, 7}, kWmInitDialog, 0, 0, {}, {1, 7}, kUntouched},
-                    DialogCase{"OkSavesPicture", {1, 1}, kWmCommand, kIdOk, 0, kClose, {1, 1}, {1, 1}},
-                    DialogCase{"OkSavesCycle", {2, 2}, kWmCommand, kIdOk, 0, kClose, {2, 2}, {2}},
-                    DialogCase{"OkWritesUnknownIndexBack", {1, 7}, kWmCommand, kIdOk, 0, kClose, {1, 7}, {1, 7}},
-                    DialogCase{"OkNotClicked", {1, 1}, kWmCommand, kIdOk, 1, {}, {1, 1}, kUntouched},
-                    DialogCase{"Cancel", {1, 1}, kWmCommand, kIdCancel, 0, kClose, {1, 1}, kUntouched},
-                    DialogCase{"CancelAnyNotification", {2, 0}, kWmCommand, kIdCancel, 5, kClose, {2, 0}, kUntouched},
-                    DialogCase{"ClickKelvo", {2, 0}, kWmCommand, kIdKelvo, 0, kCheckKelvo, {1, 0}, kUntouched},
-                    DialogCase{"ClickCheckers", {1, 0}, kWmCommand, kIdCheckers, 0, kCheckCheckers, {1, 1}, kUntouched},
-                    DialogCase{"ClickNorva", {1, 7}, kWmCommand, kIdNorvaLogo, 0, kCheckNorva, {1, 2}, kUntouched},
-                    DialogCase{"ClickCycle", {1, 2}, kWmCommand, kIdCycleImages, 0, kCheckCycle, {2, 0}, kUntouched},
-                    DialogCase{"KelvoNotClicked", {1, 2}, kWmCommand, kIdKelvo, 1, kCheckNorva, {1, 2}, kUntouched},
-                    DialogCase{
-                        "CycleNotClicked", {1, 1}, kWmCommand, kIdCycleImages, 5, kCheckCheckers, {1, 1}, kUntouched},
-                    DialogCase{"FirstDot", {1, 1}, kWmCommand, kIdFirstDot, 0, kCheckCheckers, {1, 1}, kUntouched},
-                    DialogCase{"LastDot", {2, 0}, kWmCommand, kIdLastDot, 3, kCheckCycle, {2, 0}, kUntouched},
-                    DialogCase{"DotWithUnknownPicture", {1, 9}, kWmCommand, 1020, 0, {}, {1, 9}, kUntouched},
-                    DialogCase{"IdAfterTheDots", {1, 1}, kWmCommand, kIdLastDot + 1, 0, {}, {1, 1}, kUntouched},
-                    DialogCase{"IdBeforeThePictures", {1, 1}, kWmCommand, kIdKelvo - 1, 0, {}, {1, 1}, kUntouched},
-                    DialogCase{"IdZero", {1, 1}, kWmCommand, 0, 0, {}, {1, 1}, kUntouched},
-                    DialogCase{"OtherMessage", {1, 1}, kWmKeyDown, kIdOk, 0, {}, {1, 1}, kUntouched},
-                    DialogCase{"DestroyMessage", {1, 1}, kWmDestroy, 0, 0, {}, {1, 1}, kUntouched}),
-    [](const testing::TestParamInfo<DialogCase>& info) { return std::string(info.param.name); });
-
-TEST_F(ShellTest, AboutShowsANoticeAndKeepsTheDialogOpen) {
-  SetupDialog dialog(fake, {1, 0}, fakeOwnerWindow());
-  for (int i = 0; i < 3; ++i) dialog.handleMessage(fakeDialogWindow(), kWmCommand, kIdAbout, 0);
-  ASSERT_EQ(fake.calls.size(), 3u);
-  for (const std::string& call : fake.calls) EXPECT_EQ(call.rfind("messageBox dialog About: ", 0), 0u) << call;
-  EXPECT_FALSE(fake.dialogEnded);
-}
+    Shell, CommandTest,
+    testing::Values(CommandCase{"OkSavesPicture", {1, 1}, kIdOk, true, kClose, {1, 1}, {1, 1}},
+                    CommandCase{"OkSavesCycle", {2, 2}, kIdOk, true, kClose, {2, 2}, {2}},
+                    CommandCase{"OkWritesUnknownIndexBack", {1, 7}, kIdOk, true, kClose, {1, 7}, {1, 7}},
+                    CommandCase{"OkNotClicked", {1, 1}, kIdOk, false, kNothing, {1, 1}, kUntouched},
+                    CommandCase{"Cancel", {1, 1}, kIdCancel, true, kClose, {1, 1}, kUntouched},
+                    CommandCase{"CancelAnyNotification", {2, 0}, kIdCancel, false, kClose, {2, 0}, kUntouched},
+                    CommandCase{"About", {1, 0}, kIdAbout, true, kAbout, {1, 0}, kUntouched},
+                    CommandCase{"ClickKelvo", {2, 0}, kIdKelvo, true, kMarks, {1, 0}, kUntouched},
+                    CommandCase{"ClickCheckers", {1, 0}, kIdCheckers, true, kMarks, {1, 1}, kUntouched},
+                    CommandCase{"ClickNorva", {1, 7}, kIdNorvaLogo, true, kMarks, {1, 2}, kUntouched},
+                    CommandCase{"ClickCycle", {1, 2}, kIdCycleImages, true, kMarks, {2, 0}, kUntouched},
+                    CommandCase{"KelvoNotClicked", {1, 2}, kIdKelvo, false, kMarks, {1, 2}, kUntouched},
+                    CommandCase{"CycleNotClicked", {1, 1}, kIdCycleImages, false, kMarks, {1, 1}, kUntouched},
+                    CommandCase{"FirstDot", {1, 1}, kIdFirstDot, true, kMarks, {1, 1}, kUntouched},
+                    CommandCase{"LastDot", {2, 0}, kIdLastDot, false, kMarks, {2, 0}, kUntouched},
+                    CommandCase{"IdAfterTheDots", {1, 1}, kIdLastDot + 1, true, kNothing, {1, 1}, kUntouched},
+                    CommandCase{"IdBeforeThePictures", {1, 1}, kIdKelvo - 1, true, kNothing, {1, 1}, kUntouched},
+                    CommandCase{"IdZero", {1, 1}, 0, true, kNothing, {1, 1}, kUntouched}),
+    [](const testing::TestParamInfo<CommandCase>& info) { return std::string(info.param.name); });
 
 TEST_F(ShellTest, OkWhenTheFileCannotBeWrittenTellsAndCloses) {
   fake.settingsDirectory = (directory / "missing" / "deeper").string();
-  SetupOwner owner(fake);
-  fake.ownerWindow = &owner;
-  SetupDialog dialog(fake, {1, 0}, fakeOwnerWindow());
-  dialog.handleMessage(fakeDialogWindow(), kWmCommand, kIdOk, 0);
-  EXPECT_EQ(fake.calls, concat({"messageBox none ERROR: could not write kelvo.ini file"}, kClose));
+  SetupModel model(fake, {1, 0});
+  EXPECT_EQ(model.command(kIdOk, true), SetupAction::close);
+  EXPECT_EQ(fake.messageBoxes, std::vector<std::string>{"ERROR: could not write kelvo.ini file"});
 }
 
 struct SetupRunCase {
@@ -421,35 +454,51 @@ struct SetupRunCase {
   std::vector<uint8_t> fileBefore;
   std::vector<int> clicks;  // control ids, in order; the last one ends the dialog
   std::vector<uint8_t> fileAfter;
+  std::vector<std::vector<bool>> marks;  // shown, from the start on
 };
 
 class SetupRunTest : public ShellTest, public testing::WithParamInterface<SetupRunCase> {};
 
 TEST_P(SetupRunTest, ClicksReachTheFileOnlyThroughOk) {
   writeSettings(GetParam().fileBefore);
-  clickAtDialog(GetParam().clicks);
+  fake.clicks = GetParam().clicks;
   EXPECT_EQ(runSetup(fake, loadSettings(fake.readSettingsFile(), fake.now)), 0);
+  EXPECT_TRUE(fake.dialogClosed);
   EXPECT_EQ(readSettings(), GetParam().fileAfter);
-  // The run ends on the quit that the owner's destruction posts.
-  EXPECT_EQ(fake.calls.back(), "get 0x0012");
-  EXPECT_TRUE(fake.queue.empty());
+  std::vector<std::vector<bool>> marks;
+  for (const PictureMarks& shown : fake.marksShown) marks.push_back(marksOf(shown));
+  EXPECT_EQ(marks, GetParam().marks);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Shell, SetupRunTest,
-    testing::Values(SetupRunCase{"CheckersOk", {1, 0}, {kIdCheckers, kIdOk}, {1, 1}},
-                    SetupRunCase{"CycleOk", {1, 0}, {kIdCycleImages, kIdOk}, {2}},
-                    SetupRunCase{"CycleThenKelvoOk", {1, 2}, {kIdCycleImages, kIdKelvo, kIdOk}, {1, 0}},
-                    SetupRunCase{"DotsAndAboutChangeNothing", {1, 2}, {1007, kIdAbout, 1019, 1031, kIdOk}, {1, 2}},
-                    SetupRunCase{"CheckersCancel", {1, 0}, {kIdCheckers, kIdCancel}, {1, 0}},
-                    SetupRunCase{"CycleCancel", {1, 2}, {kIdCycleImages, kIdCancel}, {1, 2}}),
+    testing::Values(SetupRunCase{"CheckersOk", {1, 0}, {kIdCheckers, kIdOk}, {1, 1}, {kMarkKelvo, kMarkCheckers}},
+                    SetupRunCase{"CycleOk", {1, 0}, {kIdCycleImages, kIdOk}, {2}, {kMarkKelvo, kMarkCycle}},
+                    SetupRunCase{"CycleThenKelvoOk",
+                                 {1, 2},
+                                 {kIdCycleImages, kIdKelvo, kIdOk},
+                                 {1, 0},
+                                 {kMarkNorva, kMarkCycle, kMarkKelvo}},
+                    SetupRunCase{"DotsAndAboutChangeNothing",
+                                 {1, 2},
+                                 {1007, kIdAbout, 1019, 1031, kIdOk},
+                                 {1, 2},
+                                 {kMarkNorva, kMarkNorva, kMarkNorva, kMarkNorva}},
+                    SetupRunCase{
+                        "CheckersCancel", {1, 0}, {kIdCheckers, kIdCancel}, {1, 0}, {kMarkKelvo, kMarkCheckers}},
+                    SetupRunCase{"CycleCancel", {1, 2}, {kIdCycleImages, kIdCancel}, {1, 2}, {kMarkNorva, kMarkCycle}},
+                    SetupRunCase{"UnknownIndexMarksNothingUntilAClick",
+                                 {1, 9},
+                                 {1020, kIdKelvo, kIdOk},
+                                 {1, 0},
+                                 {kNoMarks, kNoMarks, kMarkKelvo}}),
     [](const testing::TestParamInfo<SetupRunCase>& info) { return std::string(info.param.name); });
 
 TEST_F(ShellTest, SetupWhoseDialogCannotOpenStillEnds) {
   fake.dialogOpens = false;
   EXPECT_EQ(runSetup(fake, {1, 0}), 0);
-  EXPECT_EQ(fake.calls, (Calls{"createOwner", "runDialog owner", "destroy owner", "postQuit 0",
-                               "default owner 0x0002 0 0", "get 0x0012"}));
+  EXPECT_TRUE(fake.dialogShown);
+  EXPECT_FALSE(fake.dialogClosed);
 }
 
 }  // namespace

@@ -6,10 +6,11 @@
     kelvo-frames' last CRC line, and bad parameters give a one-line error;
   - the running page: letterboxed at 1280 x 720 with black bars, moving, its
     live frame the one kelvo-frames computes for the same seed and steps;
-  - the settings panel kept in local storage, the user's own picture (file
-    input and drag and drop, refused files said), full screen as a saver that
-    a key, a click, a real mouse move or a touch ends;
-  - the page's step rule on synthetic refresh times; the size budget.
+  - the settings panel kept in local storage (and its way back to none), the
+    user's own picture (file input and drag and drop, a picture that carries
+    colour information taken as it stands, refused files said), full screen
+    as a saver that a key, a click, a real mouse move or a touch ends;
+  - the glue's pacing on synthetic refresh times; the size budget.
 
   tests/web/page_test.py KELVO_FRAMES PAGE_DIR WORK_DIR [SCREENSHOT_DIR]
 
@@ -56,16 +57,23 @@ def run_case(name, function, *args):
 # ---------------------------------------------------------------------------
 # PNG files, with the standard library.
 
-def write_png(path, width, height, colour):
-    """An opaque RGB PNG; colour(x, y) gives (red, green, blue)."""
+def png_chunk(kind, data):
+    return struct.pack(">I", len(data)) + kind + data + struct.pack(">I", zlib.crc32(kind + data))
+
+
+# The colour information that ImageMagick writes into a PNG by default: a
+# gamma of 1/2.2 and sRGB's primaries and white point, which a browser that
+# manages colour corrects for and GdkPixbuf ignores.
+IMAGEMAGICK_COLOUR = (png_chunk(b"gAMA", struct.pack(">I", 45455)) +
+                      png_chunk(b"cHRM", struct.pack(">8I", 31270, 32900, 64000, 33000, 30000, 60000, 15000, 6000)))
+
+
+def write_png(path, width, height, colour, extra_chunks=b""):
+    """An opaque RGB PNG; colour(x, y) gives (red, green, blue); extra_chunks go before the image data."""
     rows = b"".join(b"\0" + bytes(v for x in range(width) for v in colour(x, y)) for y in range(height))
-
-    def chunk(kind, data):
-        return struct.pack(">I", len(data)) + kind + data + struct.pack(">I", zlib.crc32(kind + data))
-
     with open(path, "wb") as out:
-        out.write(b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", struct.pack(">IIBBBBB", width, height, 8, 2, 0, 0, 0)) +
-                  chunk(b"IDAT", zlib.compress(rows)) + chunk(b"IEND", b""))
+        out.write(b"\x89PNG\r\n\x1a\n" + png_chunk(b"IHDR", struct.pack(">IIBBBBB", width, height, 8, 2, 0, 0, 0)) +
+                  extra_chunks + png_chunk(b"IDAT", zlib.compress(rows)) + png_chunk(b"IEND", b""))
 
 
 def read_png(path):
@@ -141,8 +149,9 @@ def live_run_matches(browser, reference, image=None):
     state = browser.wait_for("kelvoPage.snapshot() && kelvoPage.snapshot().steps >= 30 && kelvoPage.snapshot()",
                              30, "30 steps of the live run")
     expected = reference.crc(state["seed"], state["steps"], state["settings"], image)
+    picture = f" and image {os.path.basename(image)}" if image is not None else ""
     check(state["crc"] == expected, f"live frame {state['steps']} of seed {state['seed']} with settings "
-                                    f"{state['settings']}: CRC {state['crc']}, kelvo-frames {expected}")
+                                    f"{state['settings']}{picture}: CRC {state['crc']}, kelvo-frames {expected}")
     return state
 
 
@@ -199,6 +208,12 @@ BAD_QUERIES = (
     ("frames=10&settings=0100", "'seed' is missing"),
     ("seed=1&frames=10&settings=0100&speed=2", "unknown parameter 'speed'"),
     ("seed=1&seed=2&frames=10&settings=0100", "'seed' is given twice"),
+    # Control characters escaped as the native programs escape them, the
+    # line whole after them.
+    ("seed=1&frames=10&settings=%0a", "bad settings '\\n' (kelvo.ini's bytes in hex"),
+    ("seed=1&frames=10&settings=%1b%09", "bad settings '\\x1b\\t' (kelvo.ini's bytes in hex"),
+    ("seed=%0d7&frames=10&settings=0100", "bad seed '\\r7' (a whole number)"),
+    ("seed=1&frames=1%7f&settings=0100", "bad frame count '1\\x7f' (a whole number"),
 )
 
 
@@ -247,7 +262,9 @@ def test_running_page(browser_page, reference, work, screenshots, label):
         width, height, pixel = read_png(first)
         check((width, height) == (1280, 720), f"the screenshot is {width} x {height}")
         # The bars, below the panel, are black; the frame is not.
-        check(brightest(pixel, 0, 260, 160, 720) == 0, "the left bar is not black")
+        below_panel = int(browser.evaluate("document.getElementById('panel').getBoundingClientRect().bottom")) + 2
+        check(below_panel < 400, f"the panel reaches down to {below_panel}")
+        check(brightest(pixel, 0, below_panel, 160, 720) == 0, "the left bar is not black")
         check(brightest(pixel, 1120, 0, 1280, 720) == 0, "the right bar is not black")
         check(brightest(pixel, 160, 0, 1120, 720) > 100, "the frame is dark")
         _, _, later = read_png(second)
@@ -273,31 +290,68 @@ def radio_point(browser, value):
         " return [r.x + r.width / 2, r.y + r.height / 2]; })()")
 
 
+# The panel's choices by their radio buttons' values, and the kelvo.ini each keeps.
+CHOICE_FILES = {"kelvo": "0100", "checkers": "0101", "logo": "0102", "cycle": "02"}
+
+
+def shown_choice(browser):
+    """The values of the radio buttons shown chosen."""
+    return browser.evaluate("[...document.querySelectorAll('input[name=background]')].filter(r => r.checked)"
+                            ".map(r => r.value)")
+
+
+def none_shown(browser, when):
+    check(shown_choice(browser) == ["none"], f"{when} the panel shows {shown_choice(browser)} chosen, not none")
+    check("random" in browser.evaluate("document.getElementById('settings-note').textContent"),
+          f"{when} no word of the random picture")
+
+
 def test_settings_panel(page, reference):
     with Chromium() as browser:
         browser.open(page)
         state = live_run_matches(browser, reference)
+        # The panel offers the choices the core describes, in its order and words.
+        offered = browser.evaluate(
+            "[...document.querySelectorAll('input[name=background]')].filter(r => r.value !== 'none')"
+            ".map(r => r.value + '\\t' + r.parentElement.textContent.trim()).join('\\n') + '\\n'")
+        described = browser.evaluate(
+            "(async () => { const m = await createKelvo(); const at = m._kelvo_choices(m._kelvo_new_run());"
+            " let end = at; while (m.HEAPU8[end] !== 0) end++;"
+            " return new TextDecoder().decode(m.HEAPU8.subarray(at, end)); })()")
+        check(offered == described, f"the panel offers {offered!r}, the core describes {described!r}")
         check(state["settings"] is None, "a fresh browser has settings")
-        check(browser.evaluate("[...document.querySelectorAll('input[name=background]')].every(r => !r.checked)"),
-              "a choice is shown without settings")
-        check("random" in browser.evaluate("document.getElementById('settings-note').textContent"),
-              "no word of the random picture")
-        for value in ("0101", "02", "0102"):
+        none_shown(browser, "in a fresh browser")
+        for value in ("checkers", "cycle", "kelvo", "logo"):
             browser.click(*radio_point(browser, value))
-            browser.wait_for(f"kelvoPage.snapshot().settings === '{value}'", 10, f"a run with settings {value}")
-            check(browser.evaluate("localStorage.getItem('kelvo.ini')") == value, f"{value} is not kept")
+            file = CHOICE_FILES[value]
+            browser.wait_for(f"kelvoPage.snapshot().settings === '{file}'", 10, f"a run with settings {file}")
+            check(browser.evaluate("localStorage.getItem('kelvo.ini')") == file, f"{value} is not kept as {file}")
+            check(shown_choice(browser) == [value], f"after {value} the panel shows {shown_choice(browser)}")
         live_run_matches(browser, reference)
         browser.open(page)
         browser.wait_for("kelvoPage.snapshot()", 10, "the page after a reload")
-        check(browser.evaluate("document.querySelector('input[value=\"0102\"]').checked"),
-              "Norva Logo is not shown chosen after a reload")
+        check(shown_choice(browser) == ["logo"], f"after a reload the panel shows {shown_choice(browser)}")
         state = live_run_matches(browser, reference)
         check(state["settings"] == "0102", f"after a reload the run has settings {state['settings']}")
-        # A value the page never writes counts as none.
-        browser.evaluate("localStorage.setItem('kelvo.ini', '0107')")
+        # Back to none: the kept file goes, and the next runs pick at random.
+        run = browser.evaluate("kelvoPage.snapshot().run")
+        browser.click(*radio_point(browser, "none"))
+        browser.wait_for(f"kelvoPage.snapshot().run > {run} && kelvoPage.snapshot().settings === null", 10,
+                         "a run without settings after none")
+        check(browser.evaluate("localStorage.getItem('kelvo.ini')") is None, "none leaves kelvo.ini kept")
+        none_shown(browser, "after none")
+        live_run_matches(browser, reference)
         browser.open(page)
         state = live_run_matches(browser, reference)
-        check(state["settings"] is None, f"a stored '0107' gave settings {state['settings']}")
+        check(state["settings"] is None, f"after none and a reload the run has settings {state['settings']}")
+        none_shown(browser, "after none and a reload")
+        # Values the page never writes count as none.
+        for stored in ("0107", "0100ff", "01", "zz", ""):
+            browser.evaluate(f"localStorage.setItem('kelvo.ini', '{stored}')")
+            browser.open(page)
+            state = live_run_matches(browser, reference)
+            check(state["settings"] is None, f"a stored '{stored}' gave settings {state['settings']}")
+            none_shown(browser, f"with '{stored}' stored")
         no_problems(browser)
 
 
@@ -306,21 +360,30 @@ def test_own_picture(page, reference, work):
     write_png(wide, 1024, 384, lambda x, y: ((x * 7 + y) & 255, (x ^ y) & 255, (y * 3 + x // 4) & 255))
     exact = os.path.join(work, "exact.png")
     write_png(exact, 512, 384, lambda x, y: ((x // 2) & 255, (y * 5) & 255, ((x + y) * 3) & 255))
-    not_image = os.path.join(work, "not-an-image.png")
+    # Taken as the file holds it, as GdkPixbuf takes it, not colour-corrected.
+    tagged = os.path.join(work, "colour-tagged.png")
+    write_png(tagged, 512, 768, lambda x, y: ((x + y) & 255, (x // 2) & 255, (255 - y // 3) & 255),
+              IMAGEMAGICK_COLOUR)
+    # A name with a control character in it is said on one line.
+    not_image = os.path.join(work, "not\tan-image.png")
     with open(not_image, "w") as out:
         out.write("no picture here\n")
     thin = os.path.join(work, "thin.png")
     write_png(thin, 650, 10, lambda x, y: (200, 40, 40))
     with Chromium() as browser:
         browser.open(page)
-        browser.click(*radio_point(browser, "0101"))
+        browser.click(*radio_point(browser, "checkers"))
         browser.wait_for("kelvoPage.snapshot().settings === '0101'", 10, "a run with Checkers")
         browser.set_files("#picture", [wide])
         browser.wait_for("kelvoPage.snapshot().ownPicture", 10, "a run with the picture from the file input")
         live_run_matches(browser, reference, wide)
         check(not browser.evaluate("document.getElementById('built-in').hidden"), "no way back to the built-in ones")
+        run = browser.evaluate("kelvoPage.snapshot().run")
+        browser.set_files("#picture", [tagged])
+        browser.wait_for(f"kelvoPage.snapshot().run > {run}", 10, "a run with the colour-tagged picture")
+        live_run_matches(browser, reference, tagged)
         # Dropped on the page, and in cycle mode.
-        browser.click(*radio_point(browser, "02"))
+        browser.click(*radio_point(browser, "cycle"))
         browser.wait_for("kelvoPage.snapshot().settings === '02'", 10, "a run in cycle mode")
         run = browser.evaluate("kelvoPage.snapshot().run")
         browser.drop_files(640, 360, [exact])
@@ -332,8 +395,9 @@ def test_own_picture(page, reference, work):
             browser.set_files("#picture", [path])
             said = browser.wait_for("document.getElementById('picture-message').textContent", 10,
                                     f"a word about {os.path.basename(path)}")
-            check(said.startswith(f"cannot use image '{os.path.basename(path)}': ") and reason in said,
-                  f"for {os.path.basename(path)} the page says '{said}'")
+            name = os.path.basename(path).replace("\t", "\\t")
+            check(said.startswith(f"cannot use image '{name}': ") and reason in said,
+                  f"for {name} the page says '{said}'")
             after = browser.evaluate("kelvoPage.snapshot()")
             check(after["seed"] == before["seed"] and after["steps"] >= before["steps"] and after["ownPicture"],
                   "the run did not go on as it was")
@@ -345,12 +409,16 @@ def test_own_picture(page, reference, work):
 
 
 def test_full_screen_saver(page):
+    # At 1280 x 720 the frame is 960 x 720 between bars: a screen pixel is
+    # 8/15 of a frame pixel, and the saver's box round the rest point reaches
+    # two frame pixels left, one right, one up and one down.
     endings = (
-        ("a key", lambda b: b.key()),
-        ("a mouse button", lambda b: (b.mouse("mousePressed", 700, 400, "left", 1, 1),
-                                      b.mouse("mouseReleased", 700, 400, "left", 0, 1))),
-        ("a real mouse move", lambda b: b.mouse("mouseMoved", 800, 500)),
-        ("a touch", lambda b: b.touch(640, 360)),
+        ("a key", lambda b, at: b.key()),
+        ("a mouse button", lambda b, at: (b.mouse("mousePressed", 700, 400, "left", 1, 1),
+                                          b.mouse("mouseReleased", 700, 400, "left", 0, 1))),
+        ("a real mouse move", lambda b, at: b.mouse("mouseMoved", 800, 500)),
+        ("a short move (five screen pixels)", lambda b, at: b.mouse("mouseMoved", at[0] + 5, at[1])),
+        ("a touch", lambda b, at: b.touch(640, 360)),
     )
     with Chromium() as browser:
         browser.open(page)
@@ -363,12 +431,17 @@ def test_full_screen_saver(page):
                              "full screen")
             check(browser.evaluate("getComputedStyle(document.getElementById('stage')).cursor") == "none",
                   "the pointer shows in full screen")
-            # The pointer settling a pixel or two does not end it.
-            for dx, dy in ((1, 1), (-1, 0), (2, -1), (0, 2)):
+            # The pointer settling a screen pixel either way does not end it,
+            # whether it rests where it was clicked or where it first moved.
+            for dx, dy in ((1, 1), (-1, 0), (1, 0), (0, 1)):
                 browser.mouse("mouseMoved", button[0] + dx, button[1] + dy)
             time.sleep(0.3)
             check(browser.evaluate("document.fullscreenElement !== null"), "a move of a pixel ended full screen")
-            end(browser)
+            # Alt is a system key, which the saver lets pass.
+            browser.key("Alt", "AltLeft", 18)
+            time.sleep(0.1)
+            check(browser.evaluate("document.fullscreenElement !== null"), "Alt ended full screen")
+            end(browser, button)
             browser.wait_for("document.fullscreenElement === null", 5, f"full screen ended by {what}")
             check(browser.evaluate("getComputedStyle(document.getElementById('stage')).cursor") != "none",
                   f"after {what} the pointer stays hidden")
@@ -377,16 +450,20 @@ def test_full_screen_saver(page):
         no_problems(browser)
 
 
-# Refresh times at a rate, with a little jitter, through the page's own
-# pacing and the core's step rule; the steps a second it gives.
+# Refresh times at a rate, with a little jitter, handed to a fresh run's
+# glue as the page hands it requestAnimationFrame's; the new frames a second
+# it presents.
 PACING = """
-(() => {
-  const pacer = new kelvoPage.StepPacer(kelvoPage.refreshesPerStep);
+(async () => {
+  const module = await createKelvo();
+  const glue = module._kelvo_new_run();
+  module._kelvo_settings_file(glue, -1);
+  if (!module._kelvo_start(glue, 1)) throw new Error("no run");
   let time = 1000, seed = 7, steps = [];
   const jitter = () => { seed = (seed * 1103515245 + 12345) % 2147483648; return (seed / 2147483648 - 0.5) * 0.6; };
   const run = (rate, seconds) => {
     const end = time + seconds * 1000;
-    for (; time < end; time += 1000 / rate) if (pacer.refresh(time + jitter())) steps.push(time);
+    for (; time < end; time += 1000 / rate) if (module._kelvo_refresh(glue, time + jitter())) steps.push(time);
   };
   const perSecond = (from, to) => steps.filter(t => t >= from && t < to).length / ((to - from) / 1000);
   BODY
@@ -394,7 +471,7 @@ PACING = """
 """
 
 
-def test_step_rule(page):
+def test_pacing(page):
     # 90 Hz itself lies on the boundary, where the measured rate decides:
     # the core's table test has it.
     rates = {50: 50, 59.94: 59.94, 60: 60, 75: 75, 89: 89, 91: 45.5, 100: 50, 119.88: 59.94, 120: 60, 144: 72,
@@ -451,14 +528,14 @@ def main():
     test_mode_table((from_disk, served), reference, run_case)
     run_case("test mode: bad parameters give one line on the page and in the title", test_bad_parameters, served)
     run_case("without kelvo.js the page says so", test_missing_program, page_dir, work)
-    run_case("settings panel: the four choices kept in local storage, none for a random picture",
+    run_case("settings panel: the four choices kept in local storage, and none for a random picture",
              test_settings_panel, served, reference)
-    run_case("your own picture: file input and drag and drop, refused files said", test_own_picture, served,
-             reference, work)
-    run_case("full screen as a saver: pointer hidden; a key, a click, a real move or a touch ends it",
+    run_case("your own picture: file input and drag and drop, colour information ignored, refused files said",
+             test_own_picture, served, reference, work)
+    run_case("full screen as a saver: pointer hidden; a key, a click, a real move or a touch ends it, Alt does not",
              test_full_screen_saver, from_disk)
-    run_case("step rule: about 60 steps a second at any refresh rate, no burst after a hidden tab",
-             test_step_rule, from_disk)
+    run_case("pacing: about 60 steps a second at any refresh rate, no burst after a hidden tab",
+             test_pacing, from_disk)
     server.shutdown()
     print("END", flush=True)
 

@@ -106,7 +106,7 @@ int main() {
   const auto* screen = static_cast<const Pixel*>(bits);
   auto at = [&](int x, int y) { return screen[y * kParentWidth + x] & 0xFFFFFF; };
 
-  const Letterbox& box = layout.box;
+  const ScreenRect& box = layout.box;
   for (int y = 0; y < kParentHeight; ++y) {
     for (int x = 0; x < kParentWidth; ++x) {
       int cx = x - kChildX;

@@ -25,6 +25,8 @@
 #include <cstring>
 #include <string>
 
+#include "shell/dialog_ids.h"
+
 namespace {
 
 // Each wait's limit, times $KELVO_SLOWNESS where programs run slowly (an
@@ -84,9 +86,9 @@ int checkState(HWND dialog, int id) { return static_cast<int>(SendDlgItemMessage
 
 void printChecks(HWND dialog) {
   int dots = 0;
-  for (int id = 1007; id <= 1031; ++id) dots += checkState(dialog, id) == BST_CHECKED;
-  std::printf("checks %d %d %d %d dots %d\n", checkState(dialog, 1003), checkState(dialog, 1004),
-              checkState(dialog, 1005), checkState(dialog, 1006), dots);
+  for (int id = KELVO_ID_FIRST_DOT; id <= KELVO_ID_LAST_DOT; ++id) dots += checkState(dialog, id) == BST_CHECKED;
+  std::printf("checks %d %d %d %d dots %d\n", checkState(dialog, KELVO_ID_KELVO), checkState(dialog, KELVO_ID_CHECKERS),
+              checkState(dialog, KELVO_ID_NORVA_LOGO), checkState(dialog, KELVO_ID_CYCLE_IMAGES), dots);
 }
 
 BOOL CALLBACK printBoxText(HWND item, LPARAM) {

@@ -33,7 +33,7 @@
 
 #include "ports/linux/user_picture/user_picture.h"
 #include "ports/regular_files.h"
-#include "run/one_line.h"
+#include "text/one_line.h"
 
 namespace {
 

@@ -9,6 +9,8 @@
 #include <cstring>
 #include <string_view>
 
+#include "screen/picture_cover.h"
+
 namespace {
 
 constexpr size_t kChunkBytes = 64 * 1024;
@@ -326,29 +328,15 @@ std::string decode(int descriptor, GdkPixbufLoader*& loader, Decoding& decoding,
   return failure;
 }
 
-struct CoverCrop {
-  double scale;
-  double left, top;  // of the frame in the scaled image
-};
-
-// The scale that makes width x height cover the frame, one side exactly,
-// and the crop of the frame from the middle of the scaled image, in whole
-// pixels (rounded down), so that at scale 1 pixels are copied as they are.
-CoverCrop coverCrop(int64_t width, int64_t height) {
-  if (width * kHeight >= height * kWidth)
-    return {double{kHeight} / height, static_cast<double>((width * kHeight - height * kWidth) / (2 * height)), 0};
-  return {double{kWidth} / width, 0, static_cast<double>((height * kWidth - width * kHeight) / (2 * width))};
-}
-
-// The image upright, scaled by max(512 / width, 384 / height) about its
-// centre into 512 x 384 pixels, laid over black. GdkPixbuf's pixels are
+// The image upright, scaled and cropped to cover 512 x 384 pixels as
+// screen/picture_cover.h says, laid over black. GdkPixbuf's pixels are
 // always 8-bit red, green, blue and perhaps alpha.
 std::string coverFrame(GdkPixbuf* decoded, std::vector<Pixel>& picture) {
   GdkPixbuf* upright = gdk_pixbuf_apply_embedded_orientation(decoded);
   bool alpha = upright != nullptr && gdk_pixbuf_get_has_alpha(upright);
   GdkPixbuf* frame = upright == nullptr ? nullptr : gdk_pixbuf_new(GDK_COLORSPACE_RGB, alpha, 8, kWidth, kHeight);
   if (frame != nullptr) {
-    CoverCrop crop = coverCrop(gdk_pixbuf_get_width(upright), gdk_pixbuf_get_height(upright));
+    PictureCover crop = pictureCover(gdk_pixbuf_get_width(upright), gdk_pixbuf_get_height(upright));
     gdk_pixbuf_scale(upright, frame, 0, 0, kWidth, kHeight, -crop.left, -crop.top, crop.scale, crop.scale,
                      GDK_INTERP_BILINEAR);
     const guchar* pixels = gdk_pixbuf_read_pixels(frame);

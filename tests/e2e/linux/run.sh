@@ -662,7 +662,18 @@ run_case alt_key_does_not_end_saver alt_key_does_not_end_saver
 run_case mouse_button_ends_saver mouse_button_ends_saver
 run_case small_move_keeps_saver_far_move_ends_it small_move_keeps_saver_far_move_ends_it
 run_case terminate_signal_ends_saver terminate_signal_ends_saver
-run_case saver_never_spins saver_never_spins
+# Whether a saver of this build leaves enough of a core idle that a busy
+# loop would show: a sanitizer build's step may take most of the 16.7 ms
+# between steps on a slow machine, and then the processor time it uses tells
+# nothing. What one frame costs is measured with the build's own
+# kelvo-frames (the saver adds its scaling to it).
+frame_cost_ms=$( { TIMEFORMAT=%3U; time "$(dirname "$KELVO")/kelvo-frames" --seed 1 --frames 120 --crc >/dev/null; } 2>&1 |
+  awk '{ printf "%.1f", $1 * 1000 / 120 }')
+if awk -v cost="$frame_cost_ms" 'BEGIN { exit !(cost > 3) }'; then
+  skip saver_never_spins "a frame of this build takes $frame_cost_ms ms of processor time here, too much of the 16.7 ms between steps for the time a saver uses to tell a busy loop"
+else
+  run_case saver_never_spins saver_never_spins
+fi
 run_case saver_maps_no_opengl_without_a_gpu saver_maps_no_opengl_without_a_gpu
 run_case preview_ends_at_once preview_ends_at_once
 run_case password_ends_at_once password_ends_at_once

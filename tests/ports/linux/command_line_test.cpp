@@ -25,7 +25,7 @@ std::string joined(const std::vector<std::string>& arguments) {
 
 struct LetterCase {
   std::vector<std::string> arguments;
-  const char* windowsCommandLine;
+  char letter;  // '\0' for none
   BackgroundChoice background;
 };
 
@@ -36,7 +36,7 @@ class LetterArgumentTest : public testing::TestWithParam<LetterCase> {};
 TEST_P(LetterArgumentTest, GoesToTheLetterDispatchAsOnWindows) {
   CommandLine commandLine = parse(GetParam().arguments, "0x123");
   ASSERT_EQ(commandLine.action, ProgramAction::commandLetter) << commandLine.error;
-  EXPECT_EQ(commandLine.windowsCommandLine, GetParam().windowsCommandLine);
+  EXPECT_EQ(commandLine.letter, GetParam().letter);
   EXPECT_EQ(commandLine.background, GetParam().background);
   EXPECT_EQ(commandLine.error, "");
 }
@@ -45,22 +45,20 @@ constexpr BackgroundChoice kFile = BackgroundChoice::fromSettingsFile;
 
 INSTANTIATE_TEST_SUITE_P(
     Linux, LetterArgumentTest,
-    testing::Values(LetterCase{{}, "kelvo", kFile}, LetterCase{{"/s"}, "kelvo /s", kFile},
-                    LetterCase{{"-s"}, "kelvo -s", kFile}, LetterCase{{"/S"}, "kelvo /S", kFile},
-                    LetterCase{{"-c"}, "kelvo -c", kFile}, LetterCase{{"/c:1234"}, "kelvo /c:1234", kFile},
+    testing::Values(LetterCase{{}, '\0', kFile}, LetterCase{{"/s"}, 's', kFile}, LetterCase{{"-s"}, 's', kFile},
+                    LetterCase{{"/S"}, 'S', kFile}, LetterCase{{"-c"}, 'c', kFile}, LetterCase{{"/c:1234"}, 'c', kFile},
                     // What Windows passes behind the letter is not read.
-                    LetterCase{{"/p", "1234"}, "kelvo /p", kFile}, LetterCase{{"/a", "-x", "y"}, "kelvo /a", kFile},
+                    LetterCase{{"/p", "1234"}, 'p', kFile}, LetterCase{{"/a", "-x", "y"}, 'a', kFile},
                     // Short arguments that no long option is spelled as stay letters.
-                    LetterCase{{"-h"}, "kelvo -h", kFile}, LetterCase{{"-r"}, "kelvo -r", kFile},
-                    LetterCase{{"-rooted"}, "kelvo -rooted", kFile}, LetterCase{{"-c=5"}, "kelvo -c=5", kFile},
-                    LetterCase{{"-"}, "kelvo -", kFile}, LetterCase{{""}, "kelvo ", kFile},
-                    LetterCase{{"s"}, "kelvo s", kFile},
+                    LetterCase{{"-h"}, 'h', kFile}, LetterCase{{"-r"}, 'r', kFile}, LetterCase{{"-rooted"}, 'r', kFile},
+                    LetterCase{{"-c=5"}, 'c', kFile}, LetterCase{{"-"}, '\0', kFile}, LetterCase{{""}, '\0', kFile},
+                    LetterCase{{"s"}, '\0', kFile},
                     // The background for this run, with or without a letter.
-                    LetterCase{{"--picture", "cycle"}, "kelvo", BackgroundChoice::cycle},
-                    LetterCase{{"/s", "--picture", "checkers"}, "kelvo /s", BackgroundChoice::checkers},
-                    LetterCase{{"-picture=logo"}, "kelvo", BackgroundChoice::norvaLogo},
-                    LetterCase{{"--picture=kelvo", "--picture", "logo"}, "kelvo", BackgroundChoice::norvaLogo},
-                    LetterCase{{"-s", "-picture", "kelvo"}, "kelvo -s", BackgroundChoice::kelvo}));
+                    LetterCase{{"--picture", "cycle"}, '\0', BackgroundChoice::cycle},
+                    LetterCase{{"/s", "--picture", "checkers"}, 's', BackgroundChoice::checkers},
+                    LetterCase{{"-picture=logo"}, '\0', BackgroundChoice::norvaLogo},
+                    LetterCase{{"--picture=kelvo", "--picture", "logo"}, '\0', BackgroundChoice::norvaLogo},
+                    LetterCase{{"-s", "-picture", "kelvo"}, 's', BackgroundChoice::kelvo}));
 
 struct HostedCase {
   std::vector<std::string> arguments;
@@ -177,6 +175,33 @@ INSTANTIATE_TEST_SUITE_P(
                     FrameRateCase{{"--fps", "--window-id", "0x20"}, ProgramAction::hostedSaver, true},
                     FrameRateCase{{"--root", "--picture", "cycle"}, ProgramAction::hostedSaver, false}));
 
+// --x11 asks for the X server where Wayland is; it leaves the rest as it is.
+struct X11Case {
+  std::vector<std::string> arguments;
+  ProgramAction action;
+  char letter;
+  bool x11;
+};
+
+void PrintTo(const X11Case& c, std::ostream* out) { *out << "kelvo" << joined(c.arguments); }
+
+class X11OptionTest : public testing::TestWithParam<X11Case> {};
+
+TEST_P(X11OptionTest, AsksForTheXServer) {
+  CommandLine commandLine = parse(GetParam().arguments);
+  EXPECT_EQ(commandLine.action, GetParam().action) << commandLine.error;
+  EXPECT_EQ(commandLine.letter, GetParam().letter);
+  EXPECT_EQ(commandLine.x11, GetParam().x11);
+}
+
+INSTANTIATE_TEST_SUITE_P(Linux, X11OptionTest,
+                         testing::Values(X11Case{{"/s"}, ProgramAction::commandLetter, 's', false},
+                                         X11Case{{"/s", "--x11"}, ProgramAction::commandLetter, 's', true},
+                                         X11Case{{"--x11"}, ProgramAction::commandLetter, '\0', true},
+                                         X11Case{{"-s", "-x11", "--fps"}, ProgramAction::commandLetter, 's', true},
+                                         // The other programs' windows are X11's anyway.
+                                         X11Case{{"--root", "--x11"}, ProgramAction::hostedSaver, '\0', true}));
+
 struct ErrorCase {
   std::vector<std::string> arguments;
   const char* xscreensaverWindow;
@@ -201,6 +226,7 @@ INSTANTIATE_TEST_SUITE_P(
         ErrorCase{{"--Root"}, nullptr, "unknown option '--Root' (see kelvo --help)"},
         ErrorCase{{"/s", "--frames"}, nullptr, "unknown option '--frames' (see kelvo --help)"},
         ErrorCase{{"--root", "--fps=1"}, nullptr, "--fps takes no value"},
+        ErrorCase{{"/s", "--x11=yes"}, nullptr, "--x11 takes no value"},
         // A bad argument is reported even beside --help.
         ErrorCase{{"--help", "--bogus=1"}, nullptr, "unknown option '--bogus' (see kelvo --help)"},
         ErrorCase{{"--root=1"}, nullptr, "--root takes no value"},
@@ -244,6 +270,18 @@ INSTANTIATE_TEST_SUITE_P(
         ErrorCase{{"-c", "-window-id", "5"}, nullptr, "-window-id cannot follow a command letter ('-c')"},
         ErrorCase{{"--root"}, "0xzz", "XSCREENSAVER_WINDOW '0xzz' is not a window id"},
         ErrorCase{{"-root"}, "0", "XSCREENSAVER_WINDOW '0' is not a window id"}));
+
+// Every background choice is taken by its name and named in --help; a name
+// that is none gives the line that lists them.
+TEST(CommandLineTest, TakesEachBackgroundChoiceByItsName) {
+  for (const BackgroundOption& option : kBackgroundOptions) {
+    CommandLine commandLine = parse({"--picture", option.name});
+    EXPECT_EQ(commandLine.background, option.choice) << option.name;
+    EXPECT_NE(std::string(kHelpText).find(option.name), std::string::npos) << option.name << " is not in --help";
+  }
+  EXPECT_EQ(parse({"--picture", "logos"}).error,
+            "--picture: unknown picture 'logos' (kelvo, checkers, logo or cycle)");
+}
 
 TEST(CommandLineTest, AnyShortArgumentGivesAResultOrOneLine) {
   // Every argument of up to three characters from these, alone, behind a

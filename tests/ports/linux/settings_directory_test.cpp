@@ -15,6 +15,7 @@
 #include <ostream>
 #include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "settings/settings.h"
@@ -88,36 +89,42 @@ class SettingsPlaceTest : public testing::Test {
   fs::path root;
 };
 
-enum class ConfigHome { unset, absolute, relative };
-
+// One environment and the kelvo.ini files already there. A variable is
+// unset (nullptr), empty or set; a value, a file or a directory starting
+// with '/' is a place under the test's root, anything else is as written.
 struct PlaceCase {
   const char* name;
-  ConfigHome configHome;
-  std::optional<Bytes> newFile, oldFile;
-  bool readsOldPlace;
+  const char* override;    // KELVO_SETTINGS_DIR
+  const char* configHome;  // XDG_CONFIG_HOME
+  const char* home;        // HOME
+  std::vector<std::pair<const char*, Bytes>> files;
+  const char* reads;       // where kelvo.ini is read from; "" for nowhere
   SaverSettings expected;  // displayMode 0: the defaults of a run without a file
+  const char* saves;       // where saving makes its folder and writes; "" for nowhere
 };
 
 void PrintTo(const PlaceCase& c, std::ostream* out) { *out << c.name; }
 
-class SettingsPlacesTest : public SettingsPlaceTest, public testing::WithParamInterface<PlaceCase> {};
-
-TEST_P(SettingsPlacesTest, ReadsTheFolderThenTheOldPlaceAndSavesIntoTheFolder) {
-  const PlaceCase& c = GetParam();
-  fs::path configuration = root / "home/.config";
-  if (c.configHome == ConfigHome::absolute) {
-    configuration = root / "xdg";
-    ::setenv("XDG_CONFIG_HOME", configuration.c_str(), 1);
-  } else if (c.configHome == ConfigHome::relative) {
-    // Only absolute paths count; a relative one would depend on where the
-    // saver happens to be started.
-    ::setenv("XDG_CONFIG_HOME", "relative/config", 1);
+class SettingsPlacesTest : public SettingsPlaceTest, public testing::WithParamInterface<PlaceCase> {
+ protected:
+  std::string place(const char* value) const { return value[0] == '/' ? root.string() + value : std::string(value); }
+  void set(const char* name, const char* value) const {
+    if (value == nullptr) {
+      ::unsetenv(name);
+    } else {
+      ::setenv(name, place(value).c_str(), 1);
+    }
   }
-  fs::path folder = configuration / "kelvo";
-  if (c.newFile) writeFile(folder / "kelvo.ini", *c.newFile);
-  if (c.oldFile) writeFile(configuration / "kelvo.ini", *c.oldFile);
+};
 
-  EXPECT_EQ(fs::path(findSettingsDirectory()), c.readsOldPlace ? configuration : folder);
+TEST_P(SettingsPlacesTest, OverrideElseTheFolderElseTheOldPlace) {
+  const PlaceCase& c = GetParam();
+  set("KELVO_SETTINGS_DIR", c.override);
+  set("XDG_CONFIG_HOME", c.configHome);
+  set("HOME", c.home);
+  for (const auto& [file, bytes] : c.files) writeFile(place(file), bytes);
+
+  EXPECT_EQ(findSettingsDirectory(), place(c.reads));
   SaverSettings settings = loaded();
   if (c.expected.displayMode == 0) {
     EXPECT_EQ(settings.displayMode, 1);
@@ -129,39 +136,138 @@ TEST_P(SettingsPlacesTest, ReadsTheFolderThenTheOldPlaceAndSavesIntoTheFolder) {
     }
   }
 
+  fs::path folder = place(c.saves);
   bool folderExisted = fs::exists(folder);
-  bool configurationExisted = fs::exists(configuration);
+  bool parentExisted = fs::exists(folder.parent_path());
   std::string savingDirectory = makeSettingsDirectory();
-  EXPECT_EQ(fs::path(savingDirectory), folder);
-  if (!folderExisted) {
-    EXPECT_EQ(permissions(folder), 0700u);
+  EXPECT_EQ(savingDirectory, place(c.saves));
+  if (folder.empty()) {
+    EXPECT_FALSE(save(savingDirectory, {2, 0}));
+  } else {
+    // Made private to the user, as configuration directories are.
+    if (!folderExisted) {
+      EXPECT_EQ(permissions(folder), 0700u);
+    }
+    if (!parentExisted) {
+      EXPECT_EQ(permissions(folder.parent_path()), 0700u);
+    }
+    ASSERT_TRUE(save(savingDirectory, {2, 0}));
+    EXPECT_EQ(readFile(folder / "kelvo.ini"), Bytes{2});
+    EXPECT_EQ(findSettingsDirectory(), place(c.saves));
+    EXPECT_EQ(loaded().displayMode, 2);
   }
-  if (!configurationExisted) {
-    EXPECT_EQ(permissions(configuration), 0700u);
+  // Files elsewhere stay as they were, and no longer count.
+  for (const auto& [file, bytes] : c.files) {
+    if (fs::path(place(file)) != folder / "kelvo.ini") {
+      EXPECT_EQ(readFile(place(file)), bytes) << file;
+    }
   }
-  ASSERT_TRUE(save(savingDirectory, {2, 0}));
-  EXPECT_EQ(readFile(folder / "kelvo.ini"), Bytes{2});
-  // The file at the old place stays as it was, and no longer counts.
-  EXPECT_EQ(readFile(configuration / "kelvo.ini"), c.oldFile);
-  EXPECT_EQ(fs::path(findSettingsDirectory()), folder);
-  EXPECT_EQ(loaded().displayMode, 2);
   EXPECT_FALSE(fs::exists("relative"));
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Linux, SettingsPlacesTest,
-    testing::Values(PlaceCase{"neither", ConfigHome::absolute, std::nullopt, std::nullopt, false, {0, 0}},
-                    PlaceCase{"onlyOld", ConfigHome::absolute, std::nullopt, Bytes{1, 1}, true, {1, 1}},
-                    PlaceCase{"onlyNew", ConfigHome::absolute, Bytes{1, 2}, std::nullopt, false, {1, 2}},
-                    PlaceCase{"both", ConfigHome::absolute, Bytes{1, 2}, Bytes{1, 1}, false, {1, 2}},
-                    // An empty file in the folder is still the folder's file.
-                    PlaceCase{"emptyNew", ConfigHome::absolute, Bytes{}, Bytes{1, 1}, false, {0, 0}},
-                    PlaceCase{"homeNeither", ConfigHome::unset, std::nullopt, std::nullopt, false, {0, 0}},
-                    PlaceCase{"homeOnlyOld", ConfigHome::unset, std::nullopt, Bytes{1, 2}, true, {1, 2}},
-                    PlaceCase{"homeOnlyNew", ConfigHome::unset, Bytes{1, 0}, std::nullopt, false, {1, 0}},
-                    PlaceCase{"homeBoth", ConfigHome::unset, Bytes{2}, Bytes{1, 1}, false, {2, 0}},
-                    PlaceCase{
-                        "relativeConfigHomeOnlyOld", ConfigHome::relative, std::nullopt, Bytes{1, 1}, true, {1, 1}}),
+    testing::Values(
+        // $XDG_CONFIG_HOME/kelvo, else the configuration directory itself
+        // while only it holds a file.
+        PlaceCase{"neither", nullptr, "/xdg", "/home", {}, "/xdg/kelvo", {0, 0}, "/xdg/kelvo"},
+        PlaceCase{"onlyOld", nullptr, "/xdg", "/home", {{"/xdg/kelvo.ini", {1, 1}}}, "/xdg", {1, 1}, "/xdg/kelvo"},
+        PlaceCase{"onlyNew",
+                  nullptr,
+                  "/xdg",
+                  "/home",
+                  {{"/xdg/kelvo/kelvo.ini", {1, 2}}},
+                  "/xdg/kelvo",
+                  {1, 2},
+                  "/xdg/kelvo"},
+        PlaceCase{"both",
+                  nullptr,
+                  "/xdg",
+                  "/home",
+                  {{"/xdg/kelvo/kelvo.ini", {1, 2}}, {"/xdg/kelvo.ini", {1, 1}}},
+                  "/xdg/kelvo",
+                  {1, 2},
+                  "/xdg/kelvo"},
+        // An empty file in the folder is still the folder's file.
+        PlaceCase{"emptyNew",
+                  nullptr,
+                  "/xdg",
+                  "/home",
+                  {{"/xdg/kelvo/kelvo.ini", {}}, {"/xdg/kelvo.ini", {1, 1}}},
+                  "/xdg/kelvo",
+                  {0, 0},
+                  "/xdg/kelvo"},
+        // ~/.config without $XDG_CONFIG_HOME.
+        PlaceCase{"homeNeither", nullptr, nullptr, "/home", {}, "/home/.config/kelvo", {0, 0}, "/home/.config/kelvo"},
+        PlaceCase{"homeOnlyOld",
+                  nullptr,
+                  nullptr,
+                  "/home",
+                  {{"/home/.config/kelvo.ini", {1, 2}}},
+                  "/home/.config",
+                  {1, 2},
+                  "/home/.config/kelvo"},
+        PlaceCase{"homeOnlyNew",
+                  nullptr,
+                  nullptr,
+                  "/home",
+                  {{"/home/.config/kelvo/kelvo.ini", {1, 0}}},
+                  "/home/.config/kelvo",
+                  {1, 0},
+                  "/home/.config/kelvo"},
+        PlaceCase{"homeBoth",
+                  nullptr,
+                  nullptr,
+                  "/home",
+                  {{"/home/.config/kelvo/kelvo.ini", {2}}, {"/home/.config/kelvo.ini", {1, 1}}},
+                  "/home/.config/kelvo",
+                  {2, 0},
+                  "/home/.config/kelvo"},
+        // An empty variable counts as unset.
+        PlaceCase{"emptyConfigHome", nullptr, "", "/home", {}, "/home/.config/kelvo", {0, 0}, "/home/.config/kelvo"},
+        PlaceCase{"emptyOverride", "", "/xdg", "/home", {}, "/xdg/kelvo", {0, 0}, "/xdg/kelvo"},
+        // Only absolute paths count; a relative one would depend on where
+        // the saver happens to be started.
+        PlaceCase{"relativeConfigHomeOnlyOld",
+                  nullptr,
+                  "relative/config",
+                  "/home",
+                  {{"/home/.config/kelvo.ini", {1, 1}}},
+                  "/home/.config",
+                  {1, 1},
+                  "/home/.config/kelvo"},
+        // The override over all, files at the other places or not.
+        PlaceCase{"overrideOverConfigHome",
+                  "/override",
+                  "/xdg",
+                  "/home",
+                  {{"/xdg/kelvo/kelvo.ini", {1, 2}}, {"/xdg/kelvo.ini", {1, 1}}},
+                  "/override",
+                  {0, 0},
+                  "/override"},
+        PlaceCase{"overrideOverHome",
+                  "/override",
+                  nullptr,
+                  "/home",
+                  {{"/home/.config/kelvo/kelvo.ini", {1, 2}}, {"/home/.config/kelvo.ini", {1, 1}}},
+                  "/override",
+                  {0, 0},
+                  "/override"},
+        PlaceCase{"overrideHoldingAFile",
+                  "/override",
+                  "/xdg",
+                  "/home",
+                  {{"/override/kelvo.ini", {1, 1}}, {"/xdg/kelvo/kelvo.ini", {1, 2}}},
+                  "/override",
+                  {1, 1},
+                  "/override"},
+        PlaceCase{"overrideAlone", "/override", nullptr, nullptr, {}, "/override", {0, 0}, "/override"},
+        // Neither a home nor an absolute configuration directory: no
+        // directory, and no settings file.
+        PlaceCase{"noHome", nullptr, nullptr, nullptr, {}, "", {0, 0}, ""},
+        PlaceCase{"emptyHome", nullptr, nullptr, "", {}, "", {0, 0}, ""},
+        PlaceCase{"allEmpty", "", "", "", {}, "", {0, 0}, ""},
+        PlaceCase{"noHomeRelativeConfigHome", nullptr, "relative", nullptr, {}, "", {0, 0}, ""}),
     [](const testing::TestParamInfo<PlaceCase>& info) { return std::string(info.param.name); });
 
 TEST_F(SettingsPlaceTest, FolderThatCannotBeMadeLosesNothing) {
@@ -188,34 +294,6 @@ TEST_F(SettingsPlaceTest, ConfigurationDirectoryUnderAFileCannotBeSavedTo) {
   std::string savingDirectory = makeSettingsDirectory();
   EXPECT_FALSE(save(savingDirectory, {2, 0}));
   EXPECT_EQ(readFile(root / "not-a-directory"), Bytes{7});
-}
-
-TEST_F(SettingsPlaceTest, OverrideIsReadAndWrittenAndMade) {
-  fs::path configuration = root / "home/.config";
-  writeFile(configuration / "kelvo.ini", {1, 1});
-  writeFile(configuration / "kelvo/kelvo.ini", {1, 2});
-  fs::path override = root / "override";
-  ::setenv("KELVO_SETTINGS_DIR", override.c_str(), 1);
-
-  EXPECT_EQ(fs::path(findSettingsDirectory()), override);
-  SaverSettings settings = loaded();
-  EXPECT_EQ(settings.displayMode, 1);
-  EXPECT_EQ(settings.pictureIndex, defaultPictureIndex());
-  std::string savingDirectory = makeSettingsDirectory();
-  EXPECT_EQ(fs::path(savingDirectory), override);
-  EXPECT_EQ(permissions(override), 0700u);
-  ASSERT_TRUE(save(savingDirectory, {1, 0}));
-  EXPECT_EQ(readFile(override / "kelvo.ini"), (Bytes{1, 0}));
-  EXPECT_EQ(readFile(configuration / "kelvo.ini"), (Bytes{1, 1}));
-  EXPECT_EQ(readFile(configuration / "kelvo/kelvo.ini"), (Bytes{1, 2}));
-}
-
-TEST_F(SettingsPlaceTest, NoHomeAndNoConfigurationDirectoryGivesNone) {
-  ::unsetenv("HOME");
-  EXPECT_EQ(findSettingsDirectory(), "");
-  EXPECT_EQ(makeSettingsDirectory(), "");
-  ::setenv("XDG_CONFIG_HOME", "relative", 1);
-  EXPECT_EQ(findSettingsDirectory(), "");
 }
 
 TEST_F(SettingsPlaceTest, OnlyTheLastFolderOfAPathIsMade) {

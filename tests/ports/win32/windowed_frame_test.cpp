@@ -1,5 +1,5 @@
-// Mouse positions in the window of the display without a mode switch, turned
-// into the frame coordinates that the input rules read.
+// Mouse positions in the saver window turned into the frame coordinates that
+// the input rules read, and the bars of the display without a mode switch.
 #include "ports/win32/windowed_frame.h"
 
 #include <gtest/gtest.h>
@@ -8,12 +8,14 @@
 #include <cstdint>
 #include <ostream>
 
+#include "ports/win32/win32_events.h"
+
 namespace {
 
 struct PositionCase {
-  Letterbox box;
-  int clientX, clientY;  // as Win32 packs them: signed 16-bit
-  WORD frameX, frameY;   // as the shell reads them: unsigned 16-bit
+  ScreenRect box;
+  int clientX, clientY;    // as Win32 packs them: signed 16-bit
+  int32_t frameX, frameY;  // the frame pixel shown there; outside the frame off the picture
 };
 
 void PrintTo(const PositionCase& c, std::ostream* out) {
@@ -25,15 +27,15 @@ class ClientToFrameTest : public testing::TestWithParam<PositionCase> {};
 TEST_P(ClientToFrameTest, LandsOnTheFramePixelShownThere) {
   const PositionCase& c = GetParam();
   LPARAM client = MAKELPARAM(static_cast<WORD>(c.clientX), static_cast<WORD>(c.clientY));
-  LPARAM frame = clientToFramePosition(client, c.box);
-  EXPECT_EQ(LOWORD(frame), c.frameX);
-  EXPECT_EQ(HIWORD(frame), c.frameY);
+  FramePoint frame = framePositionOf(client, &c.box);
+  EXPECT_EQ(frame.x, c.frameX);
+  EXPECT_EQ(frame.y, c.frameY);
 }
 
 // A 1280 x 768 screen shows the frame at 2x from column 128; a second monitor
 // of 1920 pixels left of the primary one moves the client origin by as much.
-constexpr Letterbox kWide{128, 0, 1024, 768};
-constexpr Letterbox kRightOfAnother{1920 + 128, 0, 1024, 768};
+constexpr ScreenRect kWide{128, 0, 1024, 768};
+constexpr ScreenRect kRightOfAnother{1920 + 128, 0, 1024, 768};
 
 INSTANTIATE_TEST_SUITE_P(Positions, ClientToFrameTest,
                          testing::Values(
@@ -42,21 +44,24 @@ INSTANTIATE_TEST_SUITE_P(Positions, ClientToFrameTest,
                              PositionCase{kWide, 643, 387, 257, 193}, PositionCase{kWide, 635, 384, 253, 192},
                              PositionCase{kWide, 644, 388, 258, 194},
                              // The bars: left of the frame negative, right of it beyond 511.
-                             PositionCase{kWide, 127, 0, 0xFFFF, 0}, PositionCase{kWide, 0, 0, 0xFFC0, 0},
+                             PositionCase{kWide, 127, 0, -1, 0}, PositionCase{kWide, 0, 0, -64, 0},
                              PositionCase{kWide, 1152, 767, 512, 383}, PositionCase{kWide, 1279, 767, 575, 383},
                              // Left of the window while the mouse is captured.
-                             PositionCase{kWide, -1, -1, 0xFFBF, 0xFFFF},
+                             PositionCase{kWide, -1, -1, -65, -1},
                              PositionCase{kRightOfAnother, 1920 + 640, 384, 256, 192},
-                             PositionCase{kRightOfAnother, 100, 384, 0xFC32, 192},
-                             // Far off a small frame: held to the 16-bit range, still outside.
-                             PositionCase{{0, 0, 16, 12}, 32767, 32767, 0x7FFF, 0x7FFF}));
+                             PositionCase{kRightOfAnother, 100, 384, -974, 192},
+                             // Far off a small frame.
+                             PositionCase{{0, 0, 16, 12}, 32767, 32767, 1048544, 1048544}));
 
-TEST(ClientPositionTest, OnlyMessagesWithClientCoordinatesAreMapped) {
-  for (UINT message : {WM_MOUSEMOVE, WM_LBUTTONDOWN, WM_LBUTTONUP, WM_RBUTTONDOWN, WM_MBUTTONDOWN, WM_MBUTTONDBLCLK,
-                       WM_XBUTTONDOWN, WM_XBUTTONDBLCLK})
-    EXPECT_TRUE(carriesClientPosition(message)) << message;
-  for (UINT message : {WM_MOUSEWHEEL, 0x020E, WM_KEYDOWN, WM_PAINT, WM_NCMOUSEMOVE, WM_DISPLAYCHANGE})
-    EXPECT_FALSE(carriesClientPosition(message)) << message;
+// In the 512 x 384 mode the client coordinates are the frame's, read
+// unsigned: a negative one is far off.
+TEST(ClientToFrameTest, InTheModeThePositionIsReadUnsigned) {
+  FramePoint inMode = framePositionOf(MAKELPARAM(257, 191), nullptr);
+  EXPECT_EQ(inMode.x, 257);
+  EXPECT_EQ(inMode.y, 191);
+  FramePoint negative = framePositionOf(MAKELPARAM(static_cast<WORD>(-1), static_cast<WORD>(-2)), nullptr);
+  EXPECT_EQ(negative.x, 0xFFFF);
+  EXPECT_EQ(negative.y, 0xFFFE);
 }
 
 // The bars of one monitor of a window over several: painted black inside
@@ -76,10 +81,10 @@ TEST(PaintBarsTest, FillsOnlyTheMonitorsAreaAroundTheFrame) {
 
   // A monitor right of and below the window's corner, the frame with bars on
   // all four sides of it.
-  const Letterbox area{20, 4, 40, 24}, box{30, 10, 16, 12};
+  const ScreenRect area{20, 4, 40, 24}, box{30, 10, 16, 12};
   EXPECT_TRUE(paintBars(dc, WindowedFrame{box, area}));
   GdiFlush();
-  auto inside = [](const Letterbox& r, int x, int y) {
+  auto inside = [](const ScreenRect& r, int x, int y) {
     return x >= r.x && x < r.x + r.width && y >= r.y && y < r.y + r.height;
   };
   int wrong = 0;
