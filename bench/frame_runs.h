@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <optional>
 
-#include "render/frame_kernels.h"
+#include "frame/frame_kernels.h"
 #include "run/saver_run.h"
 
 struct DisplayMode {

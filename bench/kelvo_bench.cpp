@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "bench/frame_runs.h"
-#include "render/frame_kernels.h"
+#include "frame/frame_kernels.h"
 #include "render/pictures.h"
 #include "run/saver_run.h"
 #include "screen/frame_scaling.h"

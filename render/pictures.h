@@ -2,7 +2,7 @@
 // cross-fades of 256 frames each.
 #pragma once
 
-#include "render/frame_kernels.h"
+#include "frame/frame_kernels.h"
 #include "settings/settings.h"
 #include "sim/grid.h"
 

@@ -15,6 +15,6 @@ constexpr int kLightShift = 9;
 
 // The shading of rows [firstRow, endRow), rows 1 to 382 for a whole frame;
 // it writes columns 1 to 510, so the outer ring stays as it was. The plain
-// loop, which the faster kernels of render/frame_kernels.h are tested against.
+// loop, which the faster kernels of frame/frame_kernels.h are tested against.
 void shadeRows(Pixel* frame, const int32_t* heights, const Pixel* background, LightPosition light, int firstRow,
                int endRow);

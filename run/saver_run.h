@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <optional>
 
-#include "render/frame_kernels.h"
+#include "frame/frame_kernels.h"
 #include "render/pictures.h"
 #include "settings/settings.h"
 #include "sim/field.h"

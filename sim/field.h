@@ -23,5 +23,5 @@ constexpr int kDampingShift = 6;
 
 // The wave step over rows [firstRow, endRow) of the interior, rows 1 to 382
 // for a whole step: the plain loop, which the faster kernels of
-// render/frame_kernels.h are tested against.
+// frame/frame_kernels.h are tested against.
 void propagateRows(int32_t* current, const int32_t* previous, int firstRow, int endRow);

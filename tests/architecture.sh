@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # The layering that the folders promise, checked on the tree and the build:
-#   - the core (sim/, render/, settings/, run/, screen/, text/) includes
+#   - the core (sim/, render/, frame/, settings/, run/, screen/, text/) includes
 #     only the core and the C++ standard library (and the compiler's vector
 #     intrinsics); the shell (shell/) adds only its own folder: no port
 #     header and no platform header reaches either;
@@ -28,8 +28,8 @@ stray_includes() {  # allowed-pattern folder...
     grep -vE '#[[:space:]]*include[[:space:]]*<[a-z0-9]*intrin\.h>'
 }
 
-core='sim|render|settings|run|screen|text'
-strays=$(stray_includes "$core" sim render settings run screen text)
+core='sim|render|frame|settings|run|screen|text'
+strays=$(stray_includes "$core" sim render frame settings run screen text)
 if [ -z "$strays" ]; then
   pass "the core includes only the core and the standard library"
 else

@@ -9,7 +9,7 @@
 #include <new>
 #include <string>
 
-#include "render/frame_kernels.h"
+#include "frame/frame_kernels.h"
 #include "run/saver_run.h"
 
 namespace {

@@ -30,7 +30,7 @@
 #include <tuple>
 #include <vector>
 
-#include "render/frame_kernels.h"
+#include "frame/frame_kernels.h"
 #include "run/saver_run.h"
 #include "settings/settings.h"
 #include "sim/grid.h"

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "render/frame_kernels.h"
+#include "frame/frame_kernels.h"
 #include "render/pictures.h"
 #include "render/shade.h"
 #include "run/saver_run.h"

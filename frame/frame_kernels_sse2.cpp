@@ -1,7 +1,7 @@
 // The frame's kernels on SSE2, which every x86-64 processor and every
 // processor the 32-bit build supports has: four cells a step for the wave
 // step and the blend, eight pixels for the shading.
-#include "render/frame_kernels_sets.h"
+#include "frame/frame_kernels_sets.h"
 
 #if defined(__SSE2__)
 

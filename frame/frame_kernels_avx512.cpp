@@ -2,7 +2,7 @@
 // register, all in 32-bit lanes. Like the AVX2 file, this one alone is
 // compiled for its instruction set and runs only where the processor has it,
 // so it defines nothing but the kernels and helpers of internal linkage.
-#include "render/frame_kernels_sets.h"
+#include "frame/frame_kernels_sets.h"
 
 #if defined(__AVX512F__) && defined(__AVX512BW__)
 

@@ -1,9 +1,9 @@
 // The kernels of each instruction set, for the kernel files alone: everything
-// else reaches them through the chosen set (render/frame_kernels.h). Call
+// else reaches them through the chosen set (frame/frame_kernels.h). Call
 // one only when availableFrameKernels() lists its set.
 #pragma once
 
-#include "render/frame_kernels.h"
+#include "frame/frame_kernels.h"
 
 void propagateRowsSse2(int32_t* current, const int32_t* previous, int firstRow, int endRow);
 void shadeRowsSse2(Pixel* frame, const int32_t* heights, const Pixel* background, LightPosition light, int firstRow,

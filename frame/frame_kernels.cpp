@@ -6,7 +6,7 @@
 #include <memory>
 #include <new>
 
-#include "render/frame_kernels_sets.h"
+#include "frame/frame_kernels_sets.h"
 #include "render/pictures.h"
 #include "render/shade.h"
 

@@ -2,7 +2,7 @@
 // only where the processor has it, so it defines nothing but the kernels and
 // helpers of internal linkage: an inline function shared with other files
 // could be merged into their AVX2 copy.
-#include "render/frame_kernels_sets.h"
+#include "frame/frame_kernels_sets.h"
 
 #if defined(__AVX2__)
 
