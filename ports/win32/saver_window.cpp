@@ -1,5 +1,7 @@
 #include "ports/win32/saver_window.h"
 
+#include <algorithm>
+
 #include "ports/win32/win32_events.h"
 #include "ports/win32/win32_platform.h"
 #include "shell/dialog_ids.h"
@@ -52,6 +54,15 @@ void Win32SaverWindow::placePointer(int x, int y) {
   POINT from{x, y};
   GetCursorPos(&from);
   ScreenToClient(window, &from);
+  // The pointer lies on the screen, which the window covers: where the
+  // system reports it off the window (Wine may give the position from
+  // before the mode switch shrank the screen, while the moves that follow
+  // report it clipped to the new edge), it is on the window's edge.
+  RECT client{};
+  if (GetClientRect(window, &client) && client.right > 0 && client.bottom > 0) {
+    from.x = std::clamp<LONG>(from.x, 0, client.right - 1);
+    from.y = std::clamp<LONG>(from.y, 0, client.bottom - 1);
+  }
   ScreenRect box{};
   if (scaledFrame != nullptr) box = scaledFrame->pointerFrame();
   LPARAM position = MAKELPARAM(static_cast<WORD>(from.x), static_cast<WORD>(from.y));

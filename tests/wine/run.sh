@@ -32,6 +32,13 @@
 # (wine-prefix-win32.tar or wine-prefix-win64.tar), the run starts from a
 # copy of it instead of making one.
 #
+# KELVO_WINE_CASES=REGEX (an extended regular expression, as bash's =~
+# takes it) runs only the cases whose names it matches, for working on a
+# few of them where the whole run takes long; the others are shown as
+# skipped. The names are those of the SKIPPED lines of a run that leaves
+# them out: "resources", "saver ended by: key A", "setup: Checkers then OK",
+# "saver that starts the virtual desktop itself (explorer)" and so on.
+#
 # The Windows build may be the 32-bit one (build-win32, run by 32-bit Wine in
 # a win32 prefix) or the 64-bit one (build-win64, 64-bit Wine, win64 prefix):
 # the processor kelvo.scr is built for decides, and everything else is the
@@ -56,6 +63,11 @@ if [[ $# -ne 2 ]]; then
 fi
 slowness=${KELVO_SLOWNESS:-1}
 [[ $slowness =~ ^[1-9][0-9]*$ ]] || { echo "KELVO_SLOWNESS must be a whole number from 1, not '$slowness'" >&2; exit 2; }
+chosen_cases=${KELVO_WINE_CASES:-}
+if [[ -n $chosen_cases ]]; then
+  [[ x =~ $chosen_cases ]]
+  [[ $? -ne 2 ]] || { echo "KELVO_WINE_CASES is not a regular expression: '$chosen_cases'" >&2; exit 2; }
+fi
 native_dir=$(realpath "$1")
 win_dir=$(realpath "$2")
 here=$(dirname "$(realpath "$0")")
@@ -122,18 +134,32 @@ slow() { echo $(($1 * slowness)); }
 # The cases of the short list run always, the others only in a full run;
 # not_in_short NAME says so for a case left out.
 not_in_short() { skip "$1" "not in the short list (--short); run in full without it"; }
-# keep_in_short ARRAY NAME...: in a short run, the cases of ARRAY ("name|..."
-# entries) not named are dropped and shown as skipped, labelled LABEL: NAME
-# with the label in $case_label.
+# chosen NAME: true when $KELVO_WINE_CASES, if set, matches the case NAME;
+# else the case is shown as skipped.
+chosen() {
+  [[ -z $chosen_cases || $1 =~ $chosen_cases ]] && return 0
+  skip "$1" "not matched by KELVO_WINE_CASES"
+  return 1
+}
+# keep_in_short ARRAY NAME...: the cases of ARRAY ("name|..." entries),
+# labelled LABEL: NAME with the label in $case_label; in a short run those
+# not named are dropped and shown as skipped, and so are those that
+# $KELVO_WINE_CASES does not match.
 keep_in_short() {
   local -n cases=$1
   shift
-  [[ $short == true ]] || return 0
   local kept=() entry name found
   for entry in "${cases[@]}"; do
-    found=false
-    for name in "$@"; do [[ ${entry%%|*} == "$name" ]] && found=true; done
-    if [[ $found == true ]]; then kept+=("$entry"); else not_in_short "$case_label: ${entry%%|*}"; fi
+    found=true
+    if [[ $short == true ]]; then
+      found=false
+      for name in "$@"; do [[ ${entry%%|*} == "$name" ]] && found=true; done
+    fi
+    if [[ $found == false ]]; then
+      not_in_short "$case_label: ${entry%%|*}"
+    elif chosen "$case_label: ${entry%%|*}"; then
+      kept+=("$entry")
+    fi
   done
   cases=("${kept[@]}")
 }
@@ -436,13 +462,15 @@ run_saver_cases() {
 # --- Without a virtual desktop the mode switch fails ------------------------
 # The frame is scaled onto the screen as it is. First the scaling alone: a
 # known frame drawn at 2x into a window and read back.
-output=$(run_wine 60 "$win_dir/kelvo-present-check.exe" 2>&1)
-code=$?
-output=${output//$'\r'/}
-if [[ $code -eq 0 && $output == ok ]]; then
-  pass "frame scaled by exactly 2 into a window: 2x2 blocks of each pixel, black bars, nothing outside the window"
-else
-  fail "frame scaled by exactly 2 into a window" "exit $code: $(head -5 <<<"$output" | paste -sd ';')"
+if chosen "frame scaled by exactly 2 into a window"; then
+  output=$(run_wine 60 "$win_dir/kelvo-present-check.exe" 2>&1)
+  code=$?
+  output=${output//$'\r'/}
+  if [[ $code -eq 0 && $output == ok ]]; then
+    pass "frame scaled by exactly 2 into a window: 2x2 blocks of each pixel, black bars, nothing outside the window"
+  else
+    fail "frame scaled by exactly 2 into a window" "exit $code: $(head -5 <<<"$output" | paste -sd ';')"
+  fi
 fi
 
 size=$(screen_size)
@@ -484,7 +512,7 @@ setup_dialog_width() {
 }
 if [[ $short == true ]]; then
   not_in_short "saver at Wine's 144 DPI"
-else
+elif chosen "saver at Wine's 144 DPI"; then
   dialog_width_96=$(setup_dialog_width)
   setup_step dpi 60 reg add 'HKCU\Control Panel\Desktop' /v LogPixels /t REG_DWORD /d 144 /f
   restart_wine
@@ -562,6 +590,8 @@ two_monitors() {
 }
 if [[ $short == true ]]; then
   not_in_short "saver on two monitors side by side"
+elif ! chosen "saver on two monitors side by side"; then
+  true
 elif start_xorg_dummy; then
   monitors_display=$xvfb_display
   if DISPLAY=$monitors_display xrandr --output DUMMY0 --mode 1024x768 --pos 0x0 &&
@@ -624,7 +654,9 @@ own_desktop() {  # how: explorer or registry
   if ! saver_running; then
     problems+=("no saver within $(slow 60) s")
   else
-    sleep 10
+    # Long enough for the desktop's and the mode switch's moves, however
+    # slowly the saver starts.
+    pause 10
     # Where programs run slowly, the first frames may come later still.
     for _ in $(seq "$slowness"); do
       DISPLAY=$display import -window root "$shot"
@@ -634,7 +666,7 @@ own_desktop() {  # how: explorer or registry
     done
     [[ $colours -gt 50 ]] || problems+=("only $colours colours where the 512x384 frame should be")
     if ! saver_running; then
-      problems+=("the saver ended within 10 s")
+      problems+=("the saver ended within $(slow 10) s")
     else
       DISPLAY=$display xdotool keydown a
     fi
@@ -655,6 +687,7 @@ if [[ $short == true ]]; then
   not_in_short "saver that starts the virtual desktop itself (registry)"
 fi
 for how in "${ways[@]}"; do
+  chosen "saver that starts the virtual desktop itself ($how)" || continue
   run_case "saver that starts the virtual desktop itself ($how), pointer far from the centre: runs 10 s, key A ends it with 65" \
     "own_desktop_$how"
 done
@@ -666,13 +699,34 @@ setup_step desktop-size 60 reg add 'HKCU\Software\Wine\Explorer\Desktops' /v Def
 timeout "$(slow 60)" wineserver -w
 # Kept running, so that each of the many short runs below starts quickly.
 wineserver -p
+# The desktop comes up before the first program that makes windows, and
+# stays up to the end. A program that starts it itself makes its windows
+# while the desktop comes up, which under emulation takes 10 s and more: a
+# dialog made so once failed (X error BadWindow, on its parent, the
+# desktop's X window) and the program died. And Wine closes a desktop a
+# second after its last program has ended, so that every program would
+# start it again. A command prompt waiting on its input keeps it; explorer
+# starts it; it is up once its X window is there with its title.
+mkfifo "$work/desktop-holder"
+"$wine" cmd <>"$work/desktop-holder" >"$work/logs/desktop-holder.log" 2>&1 &
+"$wine" explorer /desktop=Default,1024x768 >"$work/logs/desktop-explorer.log" 2>&1 &
+deadline=$((SECONDS + $(slow 60)))
+until xdotool search --name '^Default - Wine desktop$' >/dev/null 2>&1; do
+  if [[ $SECONDS -ge $deadline ]]; then
+    echo "setting up Wine failed: the virtual desktop's window did not appear within $(slow 60) s; explorer's output:" >&2
+    cat "$work/logs/desktop-explorer.log" >&2
+    exit 2
+  fi
+  sleep 0.1
+done
 
-# What the program carries, as Windows reads it. The first program on the
-# display also starts the virtual desktop, which takes a few seconds.
+# What the program carries, as Windows reads it.
 # The version is the project's, from the build's cache.
 version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$win_dir/CMakeCache.txt")
 sed -e "s/@VERSION@/$version/g" -e "s/@NUMBERS@/$version.0/g" "$here/expected_resources.txt" >"$work/logs/expected_resources.txt"
-if run_wine 60 "$win_dir/kelvo-setup-driver.exe" --resources "$(windows_path "$win_dir/kelvo.scr")" |
+if ! chosen resources; then
+  true
+elif run_wine 60 "$win_dir/kelvo-setup-driver.exe" --resources "$(windows_path "$win_dir/kelvo.scr")" |
   tr -d '\r' >"$work/logs/resources.txt" && diff -u "$work/logs/expected_resources.txt" "$work/logs/resources.txt" \
   >"$work/logs/resources.diff"; then
   pass "resources: name, icon, version and setup dialog template"
@@ -684,6 +738,8 @@ fi
 # Unit tests, each run under Wine by ctest.
 if [[ $short == true ]]; then
   not_in_short "unit tests under Wine"
+elif ! chosen "unit tests under Wine"; then
+  true
 elif (cd "$win_dir" && timeout 1800 ctest --output-on-failure -j 2 >"$work/logs/ctest.log" 2>&1); then
   pass "unit tests under Wine ($(grep -o 'out of [0-9]*' "$work/logs/ctest.log" | tail -1 | tr -dc '0-9') tests)"
 else
@@ -711,6 +767,7 @@ for setting in picture0:0100 picture1:0101 picture2:0102 cycle:02; do
 done
 for run in "${runs[@]}"; do
   seed=${run%%:*} name=${run#*:}
+  chosen "same frames on Linux and Windows: seed $seed, $name" || continue
   directory=$work/settings/$name
   out=$work/logs/crc-$name-$seed
   "$native_dir/kelvo-frames" --seed "$seed" --frames $frames --settings-dir "$directory" --crc >"$out.linux" &
@@ -730,6 +787,7 @@ done
 # Letters other than c and s end the program at once, where /s would run
 # until the user stops it.
 for arguments in "/p 123" "/a" "/x" "-P"; do
+  chosen "kelvo.scr $arguments" || continue
   started=$(now)
   # shellcheck disable=SC2086  # the letter and its argument are separate words
   run_wine 30 "$win_dir/kelvo.scr" $arguments
@@ -799,36 +857,42 @@ done
 
 # Without a settings file one of the three pictures is chosen at random, and
 # OK stores that choice.
-output=$(run_setup none "checks press 1" | summarise)
-file=$(file_bytes "$ini")
-case "$output|$file" in
-  "checks 1 0 0 0 dots 0;exit 0|0100" | "checks 0 1 0 0 dots 0;exit 0|0101" | "checks 0 0 1 0 dots 0;exit 0|0102")
-    pass "setup without a settings file: one picture checked, OK stores it ($file)" ;;
-  *) fail "setup without a settings file" "driver said '$output'; file $file" ;;
-esac
+if chosen "setup without a settings file"; then
+  output=$(run_setup none "checks press 1" | summarise)
+  file=$(file_bytes "$ini")
+  case "$output|$file" in
+    "checks 1 0 0 0 dots 0;exit 0|0100" | "checks 0 1 0 0 dots 0;exit 0|0101" | "checks 0 0 1 0 dots 0;exit 0|0102")
+      pass "setup without a settings file: one picture checked, OK stores it ($file)" ;;
+    *) fail "setup without a settings file" "driver said '$output'; file $file" ;;
+  esac
+fi
 
 # A settings directory that cannot be written: the error box, then the dialog
 # closes as after a save.
-rm -f "$ini"
-output=$(KELVO_SETTINGS_DIR=$(windows_path "$work/no-such-directory") \
-  run_wine 90 "$win_dir/kelvo-setup-driver.exe" "$(windows_path "$win_dir/kelvo.scr")" click 1004 press 1 box ERROR |
-  tr -d '\r' | paste -sd ';')
-if [[ $output == 'box "could not write kelvo.ini file";exit 0' && ! -e $work/no-such-directory && ! -e $ini ]]; then
-  pass "setup: unwritable settings directory shows the ERROR box"
-else
-  fail "setup: unwritable settings directory" "driver said '$output'"
+if chosen "setup: unwritable settings directory"; then
+  rm -f "$ini"
+  output=$(KELVO_SETTINGS_DIR=$(windows_path "$work/no-such-directory") \
+    run_wine 90 "$win_dir/kelvo-setup-driver.exe" "$(windows_path "$win_dir/kelvo.scr")" click 1004 press 1 box ERROR |
+    tr -d '\r' | paste -sd ';')
+  if [[ $output == 'box "could not write kelvo.ini file";exit 0' && ! -e $work/no-such-directory && ! -e $ini ]]; then
+    pass "setup: unwritable settings directory shows the ERROR box"
+  else
+    fail "setup: unwritable settings directory" "driver said '$output'"
+  fi
 fi
 
 # Explorer's "Configure" runs a .scr with no argument, which Windows
 # documents as the settings dialog: the setup, not the saver.
-rm -f "$ini"
-output=$(run_wine 90 "$win_dir/kelvo-setup-driver.exe" --no-argument "$(windows_path "$win_dir/kelvo.scr")" \
-  click 1004 checks press 1 | tr -d '\r' | summarise)
-file=$(file_bytes "$ini")
-if [[ $output == "checks 0 1 0 0 dots 0;exit 0" && $file == 0101 ]]; then
-  pass "kelvo.scr with no argument opens the setup dialog, which saves"
-else
-  fail "kelvo.scr with no argument" "driver said '$output'; file $file, expected 0101"
+if chosen "kelvo.scr with no argument"; then
+  rm -f "$ini"
+  output=$(run_wine 90 "$win_dir/kelvo-setup-driver.exe" --no-argument "$(windows_path "$win_dir/kelvo.scr")" \
+    click 1004 checks press 1 | tr -d '\r' | summarise)
+  file=$(file_bytes "$ini")
+  if [[ $output == "checks 0 1 0 0 dots 0;exit 0" && $file == 0101 ]]; then
+    pass "kelvo.scr with no argument opens the setup dialog, which saves"
+  else
+    fail "kelvo.scr with no argument" "driver said '$output'; file $file, expected 0101"
+  fi
 fi
 
 closing_line
