@@ -16,6 +16,7 @@ set -u
 source "$(dirname "$(realpath "$0")")/../tests/lib/testing.sh"
 # shellcheck source=tests/e2e/wayland/sway.sh
 source "$(dirname "$(realpath "$0")")/../tests/e2e/wayland/sway.sh"
+sway_shared_memory bash "$0" "$@"
 
 saver_in_build "${1:-}" "BUILD_DIR [SECONDS [WIDTHxHEIGHT]]"
 SECONDS_MEASURED=${2:-10}

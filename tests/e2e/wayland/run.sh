@@ -18,6 +18,9 @@ set -u
 # shellcheck source=tests/lib/testing.sh
 source "$(dirname "$(realpath "$0")")/../../lib/testing.sh"
 here=$(dirname "$(realpath "$0")")
+# shellcheck source=tests/e2e/wayland/sway.sh
+source "$here/sway.sh"
+sway_shared_memory bash "$0" "$@"
 
 saver_in_build "${1:-}"
 need_tools convert compare
@@ -47,8 +50,6 @@ stop_programs() {
 
 # ---- the compositor ----
 
-# shellcheck source=tests/e2e/wayland/sway.sh
-source "$here/sway.sh"
 # What keeps every case from running, if anything: said once per case.
 problem=""
 for tool in grim wtype; do

@@ -6,6 +6,11 @@
 # the user kelvo-test, made here where missing (else nobody), and the
 # clients, as root, reach it in its folder.
 #
+#   sway_shared_memory COMMAND...
+#                         before anything else: where /dev/shm is not a
+#                         folder that every user may write, runs COMMAND
+#                         (the script again) in a mount namespace of its
+#                         own with a private tmpfs there
 #   sway_prepare          the user and the folder; false, with the reason in
 #                         $sway_problem, where sway cannot run here
 #   sway_start LINE...    sway with these lines of configuration (besides
@@ -18,7 +23,28 @@
 # shellcheck disable=SC2034  # sway_problem is read by the scripts
 sway_pid="" sway_runtime="" sway_problem="" sway_as_user=()
 
+# sway, run as a user of its own, makes its buffers in /dev/shm, which on a
+# running system every user may write. A root made with chroot that bound
+# /dev without the mounts inside it has the bare folder there, which only
+# root may write, and sway then fails its clients ("Broken pipe"). There the
+# script runs again in a mount namespace of its own, where /dev/shm is a
+# private tmpfs; nothing of the machine's changes.
+sway_shared_memory() {
+  [ "$(stat -c %a /dev/shm 2> /dev/null)" = 1777 ] && return 0
+  if [ -n "${KELVO_PRIVATE_SHM:-}" ]; then
+    mount -t tmpfs -o mode=1777 kelvo-shm /dev/shm 2> /dev/null && return 0
+  elif [ "$(id -u)" = 0 ] && command -v unshare > /dev/null; then
+    KELVO_PRIVATE_SHM=1 exec unshare --mount --propagation private "$@"
+  fi
+  # sway_prepare says why the cases cannot run.
+  sway_no_shared_memory="/dev/shm is not writable for every user, and no private one could be made"
+}
+
 sway_prepare() {
+  if [ -n "${sway_no_shared_memory:-}" ]; then
+    sway_problem=$sway_no_shared_memory
+    return 1
+  fi
   local tool user
   for tool in sway swaymsg; do
     command -v "$tool" > /dev/null || { sway_problem="$tool is not installed"; return 1; }
