@@ -32,9 +32,13 @@ sway_pid="" sway_runtime="" sway_problem="" sway_as_user=()
 sway_shared_memory() {
   [ "$(stat -c %a /dev/shm 2> /dev/null)" = 1777 ] && return 0
   if [ -n "${KELVO_PRIVATE_SHM:-}" ]; then
-    mount -t tmpfs -o mode=1777 kelvo-shm /dev/shm 2> /dev/null && return 0
+    # Private first, so that nothing mounted here reaches the machine's
+    # own /dev through a bind of it. Not the whole tree: a chroot's root is
+    # no mount whose propagation could change.
+    mount --make-rprivate /dev 2> /dev/null &&
+      mount -t tmpfs -o mode=1777 kelvo-shm /dev/shm 2> /dev/null && return 0
   elif [ "$(id -u)" = 0 ] && command -v unshare > /dev/null; then
-    KELVO_PRIVATE_SHM=1 exec unshare --mount --propagation private "$@"
+    KELVO_PRIVATE_SHM=1 exec unshare --mount --propagation unchanged "$@"
   fi
   # sway_prepare says why the cases cannot run.
   sway_no_shared_memory="/dev/shm is not writable for every user, and no private one could be made"
