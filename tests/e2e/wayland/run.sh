@@ -6,7 +6,7 @@
 # device), screenshots of each output from grim. The frame on every output
 # between black bars, moving; the exit codes of keys, buttons and moves; the
 # pace at the output's refresh; surfaces the compositor does not draw; an
-# output that comes (and one that goes, where sway can take one away);
+# output that comes, and outputs that go (in a sway nested in the first);
 # swayidle starting the saver; a missing compositor, a refused protocol and
 # a lost connection.
 # Usage: run.sh BUILD_DIR   (BUILD_DIR holds the kelvo binary)
@@ -26,17 +26,17 @@ saver_in_build "${1:-}"
 need_tools convert compare
 
 begin_testing wayland
-APP_PID="" keeper_pid="" pointer_pid="" idle_pid=""
+APP_PID="" keeper_pid="" pointer_pid="" idle_pid="" nested_pid=""
 unset DISPLAY WAYLAND_DISPLAY SWAYSOCK XSCREENSAVER_WINDOW KELVO_WAYLAND_HIDE
 
 stop_session() {
   local pid
   exec 7>&- 2> /dev/null
-  for pid in $idle_pid $pointer_pid $keeper_pid; do
+  for pid in $nested_pid $idle_pid $pointer_pid $keeper_pid; do
     kill "$pid" 2> /dev/null
     wait "$pid" 2> /dev/null
   done
-  idle_pid="" pointer_pid="" keeper_pid=""
+  nested_pid="" idle_pid="" pointer_pid="" keeper_pid=""
   sway_stop
 }
 stop_programs() {
@@ -230,6 +230,11 @@ after_case() {
   if alive; then kill -KILL "$APP_PID" 2> /dev/null; fi
   wait "$APP_PID" 2> /dev/null
   APP_PID=""
+  if [ -n "$nested_pid" ]; then
+    kill "$nested_pid" 2> /dev/null
+    wait "$nested_pid" 2> /dev/null
+    nested_pid=""
+  fi
 }
 
 # run CASE [NEEDS_POINTER]: the case, or its skip with the reason.
@@ -463,28 +468,61 @@ output_added_gets_a_surface() {
   ends_with 65 "A"
 }
 
-# An output turned off while the saver runs takes its surface along, the
-# saver going on on the others; the last one gone ends it with 0.
-outputs_removed_one_by_one() {
-  start_saver || return 1
-  local name
-  mapfile -t outputs < <(active_outputs)
-  swaymsg_quiet output "${outputs[-1]}" disable
-  sleep 1
-  alive || { echo "ended when one output of ${#outputs[@]} went"; return 1; }
-  shot HEADLESS-1 "$work/left-a.png" && sleep 0.5 && shot HEADLESS-1 "$work/left-b.png" && changes "$work/left-a.png" "$work/left-b.png" || return 1
-  for name in "${outputs[@]}"; do swaymsg_quiet output "$name" disable; done
-  ends_with 0 "the last output gone"
+# nested_sway_start: a sway nested in this one (its wayland back end) with
+# two outputs, WL-1 and WL-2, which are windows here: closing such a window
+# removes that output as unplugging a monitor does, which sway 1.7's
+# headless outputs cannot (turning one off answers "Failed to commit
+# output", and there is no unplug). Its sockets in $nested_wayland and
+# $nested_ipc, its process in $nested_pid.
+nested_sway_start() {
+  local runtime=$sway_runtime/nested
+  mkdir "$runtime" && chown --reference="$sway_runtime" "$runtime" && chmod 700 "$runtime" || return 1
+  echo "xwayland disable" > "$runtime/config"
+  chmod 644 "$runtime/config"
+  env -i PATH="$PATH" HOME="$runtime" XDG_RUNTIME_DIR="$runtime" WAYLAND_DISPLAY="$sway_runtime/$WAYLAND_DISPLAY" \
+    WLR_BACKENDS=wayland WLR_WL_OUTPUTS=2 WLR_RENDERER=pixman WLR_LIBINPUT_NO_DEVICES=1 \
+    "${sway_as_user[@]}" sway -c "$runtime/config" > "$work/nested.log" 2>&1 &
+  nested_pid=$!
+  local socket ipc
+  for _ in $(seq $((100 * slowness))); do
+    socket=$(ls "$runtime"/wayland-? 2> /dev/null | head -1) ipc=$(ls "$runtime"/sway-ipc.*.sock 2> /dev/null)
+    if [ -S "$socket" ] && [ -S "$ipc" ] && SWAYSOCK=$ipc swaymsg -t get_outputs > /dev/null 2>&1; then
+      nested_wayland=$socket nested_ipc=$ipc
+      return 0
+    fi
+    kill -0 "$nested_pid" 2> /dev/null || break
+    sleep 0.1
+  done
+  echo "the nested sway did not start: $(grep -m1 -E 'ERROR|[Ff]ail' "$work/nested.log")"
+  return 1
 }
 
-# Whether sway can turn an output off here: sway 1.7's headless back end
-# answers "Failed to commit output" and keeps it on (and has no "unplug").
-output_can_be_removed() {
-  local last
-  last=$(active_outputs | tail -1)
-  swaymsg_quiet output "$last" disable
-  if active_outputs | grep -qx "$last"; then return 1; fi
-  swaymsg_quiet output "$last" enable
+# output_size NAME: its width and height in the compositor that SWAYSOCK names.
+output_size() {
+  swaymsg -t get_outputs -r | python3 -c 'import json, sys
+for o in json.load(sys.stdin):
+    if o["name"] == sys.argv[1]: print(o["rect"]["width"], o["rect"]["height"])' "$1"
+}
+
+# An output that goes while the saver runs takes its surface along, the
+# saver going on on the other, which grew into the room left and shows the
+# frame between bars; the last one gone ends it with 0, the compositor
+# still there.
+outputs_removed_one_by_one() {
+  local outer=$SWAYSOCK width height
+  nested_sway_start || return 1
+  local -x WAYLAND_DISPLAY=$nested_wayland SWAYSOCK=$nested_ipc
+  start_saver || return 1
+  SWAYSOCK=$outer swaymsg_quiet '[title="WL-2$"] kill' || { echo "could not close the window of WL-2"; return 1; }
+  sleep "$slowness"
+  alive || { echo "ended when one output of two went: $(cat "$work/err")"; return 1; }
+  [ "$(swaymsg -t get_tree | grep -c '"app_id": "kelvo"')" = 1 ] || { echo "not one surface left"; return 1; }
+  read -r width height < <(output_size WL-1)
+  shot WL-1 "$work/left-a.png" && sleep 0.5 && shot WL-1 "$work/left-b.png" || { echo "grim failed"; return 1; }
+  letterboxed "$work/left-a.png" "$width" "$height" && changes "$work/left-a.png" "$work/left-b.png" || return 1
+  SWAYSOCK=$outer swaymsg_quiet '[title="WL-1$"] kill' || { echo "could not close the window of WL-1"; return 1; }
+  ends_with 0 "the last output gone" || return 1
+  kill -0 "$nested_pid" 2> /dev/null || { echo "the nested sway ended, so the saver may have lost it instead"; return 1; }
 }
 
 # swayidle runs the saver after a second of no input, as README.md shows
@@ -593,13 +631,7 @@ run refused_protocol_one_line
 run x11_option_and_root_stay_on_x11
 run swayidle_starts_saver_and_input_ends_it
 run output_added_gets_a_surface
-if [ -n "$problem" ]; then
-  skip outputs_removed_one_by_one "$problem"
-elif output_can_be_removed; then
-  run_case outputs_removed_one_by_one outputs_removed_one_by_one
-else
-  skip outputs_removed_one_by_one "sway $(sway --version | awk '{print $3}')'s headless back end keeps an output on when told to turn it off (\"Failed to commit output\") and cannot unplug one"
-fi
+run outputs_removed_one_by_one
 run compositor_gone_ends_saver_with_one_line
 
 closing_line
