@@ -15,6 +15,16 @@ void noteReleased(void* slot, wl_buffer*) { *static_cast<bool*>(slot) = false; }
 
 const wl_buffer_listener kReleaseListener = {noteReleased};
 
+// Damage in the buffer's pixels where the surface takes it (version 4);
+// before that only in surface coordinates, so there the whole surface.
+void damageBuffer(wl_surface* surface, uint32_t surfaceVersion, const ScreenRect& box) {
+  if (surfaceVersion >= 4) {
+    wl_surface_damage_buffer(surface, box.x, box.y, box.width, box.height);
+  } else {
+    wl_surface_damage(surface, 0, 0, INT32_MAX, INT32_MAX);
+  }
+}
+
 }  // namespace
 
 bool ShmBuffers::make(wl_shm* shm, int bufferCount, int width, int height) {
@@ -107,11 +117,7 @@ bool WaylandPresenter::takeSize(int width, int height, int scale) {
     // is never written, so the compositor may hold it for good.
     wl_surface_attach(surface, drawing.blackPixel, 0, 0);
     wp_viewport_set_destination(background, width, height);
-    if (drawing.compositorVersion >= 4) {
-      wl_surface_damage_buffer(surface, 0, 0, 1, 1);
-    } else {
-      wl_surface_damage(surface, 0, 0, INT32_MAX, INT32_MAX);
-    }
+    damageBuffer(surface, drawing.compositorVersion, {0, 0, 1, 1});
     if (surfacePicture.width < 1 || surfacePicture.height < 1) return false;
     wl_subsurface_set_position(subsurface, surfacePicture.x, surfacePicture.y);
     wp_viewport_set_destination(frameViewport, surfacePicture.width, surfacePicture.height);
@@ -133,7 +139,7 @@ bool WaylandPresenter::takeSize(int width, int height, int scale) {
     if (!buffers.make(drawing.shm, 3, bufferWidth, bufferHeight)) return false;
     // Black at the new size until the first frame.
     wl_surface_attach(surface, buffers.attach(0), 0, 0);
-    wl_surface_damage(surface, 0, 0, INT32_MAX, INT32_MAX);
+    damageBuffer(surface, drawing.compositorVersion, {0, 0, bufferWidth, bufferHeight});
   }
   bufferPicture = fitFrame(bufferWidth, bufferHeight);
   if (bufferPicture.width < 1 || bufferPicture.height < 1) return false;
@@ -145,11 +151,7 @@ bool WaylandPresenter::attachFrame(const FrameBuffer& frame, wl_buffer* sharedFr
   if (compositorScales(drawing)) {
     if (sharedFrame == nullptr) return false;
     wl_surface_attach(frameSurface, sharedFrame, 0, 0);
-    if (drawing.compositorVersion >= 4) {
-      wl_surface_damage_buffer(frameSurface, 0, 0, kWidth, kHeight);
-    } else {
-      wl_surface_damage(frameSurface, 0, 0, INT32_MAX, INT32_MAX);
-    }
+    damageBuffer(frameSurface, drawing.compositorVersion, {0, 0, kWidth, kHeight});
     wl_surface_commit(frameSurface);
     return true;
   }
@@ -159,11 +161,7 @@ bool WaylandPresenter::attachFrame(const FrameBuffer& frame, wl_buffer* sharedFr
   scaleFrame(scaler, frame, buffers.pixels(index) + box.y * buffers.pitch() + ptrdiff_t{box.x} * 4, buffers.pitch());
   wl_surface_attach(surface, buffers.attach(index), 0, 0);
   // The bars are black in every buffer: only the picture changes.
-  if (drawing.compositorVersion < 4) {
-    wl_surface_damage(surface, 0, 0, INT32_MAX, INT32_MAX);
-  } else {
-    wl_surface_damage_buffer(surface, box.x, box.y, box.width, box.height);
-  }
+  damageBuffer(surface, drawing.compositorVersion, box);
   return true;
 }
 
