@@ -50,6 +50,14 @@ constexpr SaverEvent pointerMoved(int32_t x, int32_t y, uint32_t heldFlags) {
 }
 constexpr SaverEvent windowClosed(uint32_t exitCode = 0) { return {SaverEvent::Kind::closed, exitCode, {}, 0, 0}; }
 
+// A key pressed, as Windows tells it to a window: with Alt held, Alt itself
+// (VK_MENU) and F10 are system keys (WM_SYSKEYDOWN); every other key is a key.
+constexpr SaverEvent keyPressedWithAlt(uint32_t virtualKey, bool altHeld) {
+  constexpr uint32_t kAltKey = 0x12, kF10Key = 0x79;
+  bool systemKey = altHeld || virtualKey == kAltKey || virtualKey == kF10Key;
+  return systemKey ? systemKeyPressed(virtualKey) : keyPressed(virtualKey);
+}
+
 // The input rules of one saver run.
 class SaverInput {
  public:

@@ -32,9 +32,7 @@ std::optional<SaverEvent> saverEventOf(const SDL_Event& event, SdlInput& input, 
   switch (event.type) {
     case SDL_KEYDOWN: {
       const SDL_Keysym& key = event.key.keysym;
-      uint32_t code = virtualKeyCode(key.sym, key.scancode);
-      bool systemKey = (key.mod & KMOD_ALT) != 0 || key.sym == SDLK_F10 || key.sym == SDLK_LALT || key.sym == SDLK_RALT;
-      return systemKey ? systemKeyPressed(code) : keyPressed(code);
+      return keyPressedWithAlt(virtualKeyCode(key.sym, key.scancode), (key.mod & KMOD_ALT) != 0);
     }
     case SDL_MOUSEMOTION: {
       input.buttonsHeld = event.motion.state;

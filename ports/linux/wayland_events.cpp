@@ -11,8 +11,6 @@
 
 namespace {
 
-constexpr uint32_t kVirtualKeyAlt = 0x12, kVirtualKeyF10 = 0x79;
-
 // evdev codes are xkb's keycodes less 8, as X11's were.
 xkb_keycode_t keycodeOf(uint32_t evdevKey) { return evdevKey + 8; }
 
@@ -112,8 +110,7 @@ SaverEvent WaylandKeyboard::pressOf(uint32_t evdevKey) const {
   uint32_t code = virtualKeyCodeOfKeysym(keysym, evdevKey);
   // AltGr is Mod5 in xkeyboard-config's keymaps; SDL counts it as an Alt.
   bool altHeld = state != nullptr && (modifierActive(state, XKB_MOD_NAME_ALT) || modifierActive(state, "Mod5"));
-  bool systemKey = altHeld || code == kVirtualKeyAlt || code == kVirtualKeyF10;
-  return systemKey ? systemKeyPressed(code) : keyPressed(code);
+  return keyPressedWithAlt(code, altHeld);
 }
 
 std::optional<SaverEvent> WaylandKeyboard::key(uint32_t evdevKey, bool pressed) {

@@ -141,9 +141,7 @@ uint32_t crc32(const uint8_t* bytes, size_t count) {
 SettingsFileBytes fileOfChoice(const BackgroundOption& option) { return settingsFileBytes(option.settings); }
 
 // The browser's names of things in the saver's words. Win32's virtual-key
-// codes are what the browser's keyCode gives; Alt and F10 are the system
-// keys that the saver lets pass, as the other ports do.
-constexpr int kAltKeyCode = 0x12, kF10KeyCode = 0x79;
+// codes are what the browser's keyCode gives.
 
 // The browser's buttons field: 1 primary, 2 secondary, 4 auxiliary
 // (middle), 8 back, 16 forward.
@@ -304,9 +302,7 @@ EMSCRIPTEN_KEEPALIVE void kelvo_saver_begin(WebRun* run) {
 // Each of these hands the full-screen saver one event of the browser's and
 // says whether the saver has ended.
 EMSCRIPTEN_KEEPALIVE bool kelvo_saver_key(WebRun* run, int keyCode, bool altHeld) {
-  auto code = static_cast<uint32_t>(keyCode);
-  bool systemKey = altHeld || keyCode == kAltKeyCode || keyCode == kF10KeyCode;
-  return saverTakes(run, systemKey ? systemKeyPressed(code) : keyPressed(code));
+  return saverTakes(run, keyPressedWithAlt(static_cast<uint32_t>(keyCode), altHeld));
 }
 
 // A button pressed (a touch or a pen counts as the primary button).
@@ -352,7 +348,8 @@ EMSCRIPTEN_KEEPALIVE const char* kelvo_one_line(WebRun* run) { return handOut(ru
 // carries, a tab, the label it shows (settings/settings.h describes them).
 EMSCRIPTEN_KEEPALIVE const char* kelvo_choices(WebRun* run) {
   std::string list;
-  for (const BackgroundOption& option : kBackgroundOptions) list += std::string(option.name) + "\t" + option.label + "\n";
+  for (const BackgroundOption& option : kBackgroundOptions)
+    list += std::string(option.name) + "\t" + option.label + "\n";
   return handOut(run, std::move(list));
 }
 
