@@ -7,14 +7,15 @@
 #                           script's own stop_programs runs, if it defines
 #                           one, then the Xvfb servers end and $work goes;
 #                           a sanitizer build's reports go to files there
-#   start_xvfb SIZE [ARG..] an Xvfb on the first free display from :110, its
-#                           name (":N") in $xvfb_display
-#   start_xorg_dummy        an Xorg server with the dummy video driver: one X
-#                           screen whose outputs DUMMY0 to DUMMY15 xrandr
-#                           turns on and places like monitors; its name in
-#                           $xvfb_display, its process in $xorg_pid; false,
-#                           with the reason in $xorg_problem, where it cannot
-#                           be started here
+#   start_xvfb SIZE [ARG..] an Xvfb on a display number that it chooses
+#                           itself, its name (":N") in $xvfb_display; the
+#                           script ends with 2 where none starts
+#   start_xorg_dummy        an Xorg server with the dummy video driver, on a
+#                           number it chooses too: one X screen whose outputs
+#                           DUMMY0 to DUMMY15 xrandr turns on and places like
+#                           monitors; its name in $xvfb_display, its process
+#                           in $xorg_pid; false, with the reason in
+#                           $xorg_problem, where it cannot be started here
 #   saver_in_build DIR      $KELVO, the saver built in DIR, or the usage line;
 #                           $slowness 3 for a sanitizer build, else 1
 #   run_case NAME FUNCTION  runs one case, passes or fails it (a sanitizer
@@ -184,64 +185,59 @@ need_tools() {
   done
 }
 
-# Numbers below 110 are left to other X servers of the machine. A number
-# taken between the look at its lock file and the server's start makes the
-# server fail, and the next number is tried. -noreset: otherwise the server
-# resets whenever its last client leaves, losing the pointer position set by
-# xdotool, and refuses a connection made meanwhile.
-# x_server_answers PID NUMBER: true once display :NUMBER answers, within 10
-# s; false when the server ended first or did not answer.
-x_server_answers() {
+# Each X server chooses its display number itself (-displayfd): it takes the
+# first number whose sockets it can make and writes it to the descriptor
+# once it accepts clients. Its abstract socket is seen by every X server in
+# the machine's network namespace, chroots and containers included, where
+# lock files in /tmp are not; a number picked by looking at those could
+# already be taken. -noreset: otherwise the server resets whenever its last
+# client leaves, losing the pointer position set by xdotool, and refuses a
+# connection made meanwhile.
+# start_x_server NAME SERVER [ARG..]: SERVER in the background, its output
+# in $work/NAME.out; its process in $x_server_pid, and its display (":N") in
+# $x_server_display once it accepts clients, within 10 s; false, with the
+# server ended, when it ended first or named no display in time.
+start_x_server() {
+  local name=$1 number
+  shift
+  "$@" -displayfd 3 3>"$work/$name.number" >"$work/$name.out" 2>&1 &
+  x_server_pid=$!
   for _ in $(seq 100); do
-    xdpyinfo -display ":$2" >/dev/null 2>&1 && return 0
-    kill -0 "$1" 2>/dev/null || return 1
+    # A whole line: the number is written before its newline.
+    if read -r number <"$work/$name.number" && [[ $number =~ ^[0-9]+$ ]]; then
+      x_server_display=:$number
+      return 0
+    fi
+    kill -0 "$x_server_pid" 2>/dev/null || break
     sleep 0.1
   done
-  return 1
-}
-
-free_display_number() {
-  local number
-  for number in $(seq 110 169); do
-    [[ -e /tmp/.X$number-lock || -e /tmp/.X11-unix/X$number ]] && continue
-    echo "$number"
-    return 0
-  done
+  kill "$x_server_pid" 2>/dev/null
+  wait "$x_server_pid" 2>/dev/null
   return 1
 }
 
 start_xvfb() {
-  local size=$1 number pid
+  local size=$1 name=xvfb-${#xvfb_pids[@]}
   shift
-  for number in $(seq 110 169); do
-    [[ -e /tmp/.X$number-lock || -e /tmp/.X11-unix/X$number ]] && continue
-    Xvfb ":$number" -screen 0 "${size}x24" -nolisten tcp -noreset "$@" >"$work/xvfb-$number.log" 2>&1 &
-    pid=$!
-    if x_server_answers "$pid" "$number"; then
-      xvfb_pids+=("$pid")
-      # shellcheck disable=SC2034  # read by the scripts
-      xvfb_display=:$number
-      return 0
-    fi
-    kill "$pid" 2>/dev/null
-    wait "$pid" 2>/dev/null
-    echo "Xvfb :$number did not start; its log:" >&2
-    cat "$work/xvfb-$number.log" >&2
-  done
-  echo "no free X display from :110 to :169" >&2
-  exit 2
+  if ! start_x_server "$name" Xvfb -screen 0 "${size}x24" -nolisten tcp -noreset "$@"; then
+    echo "Xvfb did not start; its output:" >&2
+    cat "$work/$name.out" >&2
+    exit 2
+  fi
+  xvfb_pids+=("$x_server_pid")
+  # shellcheck disable=SC2034  # read by the scripts
+  xvfb_display=$x_server_display
 }
 
 # Xvfb has one output per X screen, and SDL counts displays by outputs; the
 # dummy driver has sixteen on one screen, as a desk of monitors on one
 # graphics card. No input devices: xdotool's input goes through XTEST.
 start_xorg_dummy() {
-  local number
+  local name=xorg-${#xvfb_pids[@]}
   if ! command -v Xorg >/dev/null || [[ ! -e /usr/lib/xorg/modules/drivers/dummy_drv.so ]]; then
     xorg_problem="Xorg with the dummy video driver is not installed (xserver-xorg-core, xserver-xorg-video-dummy)"
     return 1
   fi
-  number=$(free_display_number) || { xorg_problem="no free X display from :110 to :169"; return 1; }
   cat >"$work/xorg-dummy.conf" <<'CONF'
 Section "ServerFlags"
   Option "AutoAddDevices" "false"
@@ -269,18 +265,15 @@ Section "Screen"
   EndSubSection
 EndSection
 CONF
-  Xorg ":$number" -config "$work/xorg-dummy.conf" -nolisten tcp -noreset -sharevts -novtswitch \
-    -logfile "$work/xorg-$number.log" >"$work/xorg-$number.out" 2>&1 &
-  xorg_pid=$!
-  if ! x_server_answers "$xorg_pid" "$number"; then
-    kill "$xorg_pid" 2>/dev/null
-    wait "$xorg_pid" 2>/dev/null
-    xorg_problem="Xorg with the dummy driver did not start: $(grep -m1 -E '\(EE\)|Fatal' "$work/xorg-$number.out" "$work/xorg-$number.log" 2>/dev/null)"
+  if ! start_x_server "$name" Xorg -config "$work/xorg-dummy.conf" -nolisten tcp -noreset -sharevts -novtswitch \
+    -logfile "$work/$name.log"; then
+    xorg_problem="Xorg with the dummy driver did not start: $(grep -m1 -E '\(EE\)|Fatal' "$work/$name.out" "$work/$name.log" 2>/dev/null)"
     return 1
   fi
+  xorg_pid=$x_server_pid
   xvfb_pids+=("$xorg_pid")
   # shellcheck disable=SC2034  # read by the scripts
-  xvfb_display=:$number
+  xvfb_display=$x_server_display
 }
 
 pass() {
