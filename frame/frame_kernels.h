@@ -7,6 +7,7 @@
 
 #include <cstdint>
 
+#include "render/pictures.h"
 #include "sim/drop.h"
 #include "sim/field.h"
 #include "sim/grid.h"
@@ -14,7 +15,6 @@
 using PropagateRowsKernel = void (*)(int32_t* current, const int32_t* previous, int firstRow, int endRow);
 using ShadeRowsKernel = void (*)(Pixel* frame, const int32_t* heights, const Pixel* background, LightPosition light,
                                  int firstRow, int endRow);
-using BlendPixelsKernel = void (*)(Pixel* target, const Pixel* from, const Pixel* to, int16_t t, int first, int end);
 // For each row y from firstRow to endRow - 1: propagateRows over row y + 1,
 // then shadeRows over row y, which reads it.
 using PropagateAndShadeRowsKernel = void (*)(Pixel* frame, int32_t* current, const int32_t* previous,

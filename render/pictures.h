@@ -2,7 +2,6 @@
 // cross-fades of 256 frames each.
 #pragma once
 
-#include "frame/frame_kernels.h"
 #include "settings/settings.h"
 #include "sim/grid.h"
 
@@ -39,9 +38,12 @@ void placeUserPicture(const Pixel* userPicture, const CycleState& cycle, SaverSe
 // Single-picture mode: copies the chosen picture, or nothing for an index
 // outside 0 to 2. Cycle mode: writes nothing.
 void loadPicture(const SaverSettings& settings, const RunPictures& pictures, BackgroundImage& background);
-// The next frame's position in the cycle, and the background blended for it.
-void advanceCycle(CycleState& cycle, const RunPictures& pictures, BlendPixelsKernel blend, BackgroundImage& background);
 // The blend of pixels [first, end), per channel from + floor((to - from) * t
 // / 256) with the top byte 0: the plain loop, which the faster kernels are
 // tested against.
 void blendPixels(Pixel* target, const Pixel* from, const Pixel* to, int16_t t, int first, int end);
+// A blend that gives exactly the bits of blendPixels: that loop, or a
+// faster kernel chosen by whoever runs the cycle.
+using BlendPixelsKernel = void (*)(Pixel* target, const Pixel* from, const Pixel* to, int16_t t, int first, int end);
+// The next frame's position in the cycle, and the background blended for it.
+void advanceCycle(CycleState& cycle, const RunPictures& pictures, BlendPixelsKernel blend, BackgroundImage& background);

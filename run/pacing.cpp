@@ -88,7 +88,7 @@ void Pacer::changeRefreshRate(int refreshRate) {
 // held (or the frame took that long): no sleep. Otherwise the sleep reaches
 // the next frame's due time, a step's period after the last one's, so that
 // the frames keep their pace on average however coarsely the system sleeps.
-void Pacer::sleepAfterVerticalBlanks(Nanoseconds now) {
+void Pacer::sleepAfterRefreshes(Nanoseconds now) {
   if (now - waitEnded >= stepPeriod * 9 / 10) {
     nextDue = now;
     return;
@@ -98,13 +98,13 @@ void Pacer::sleepAfterVerticalBlanks(Nanoseconds now) {
 }
 
 void Pacer::waitForFrame() {
-  if (frameClock.canWaitForVerticalBlank()) {
+  if (frameClock.canWaitForRefresh()) {
     // The refreshes of a step that have not passed since the wait before
     // the latest frame ended, at least one: the frame is computed by now.
     Nanoseconds passed = std::max<Nanoseconds>(frameClock.now() - waitEnded, 0);
-    auto blanks = std::max<Nanoseconds>(stepRefreshes - passed / refresh, 1);
-    for (; blanks > 0; --blanks) frameClock.waitForVerticalBlank();
-    sleepAfterVerticalBlanks(frameClock.now());
+    auto refreshes = std::max<Nanoseconds>(stepRefreshes - passed / refresh, 1);
+    for (; refreshes > 0; --refreshes) frameClock.waitForRefresh();
+    sleepAfterRefreshes(frameClock.now());
   } else if (nextDue > frameClock.now()) {
     // The refresh is waited for in the presentation where vsync holds; the
     // sleep ends in time for it (see framePresented).
@@ -118,9 +118,9 @@ void Pacer::waitForFrame() {
 // refresh that the next step's frame is for, early enough to reach it and
 // late enough to let the ones between pass, and a vsync that stops holding
 // cannot let the loop run away. Otherwise frames are due one step's period
-// apart. Where the pacer waits for vertical blanks itself, those set it.
+// apart. Where the pacer waits for the refreshes itself, those set it.
 void Pacer::framePresented(Nanoseconds start, Nanoseconds end) {
-  if (frameClock.canWaitForVerticalBlank()) return;
+  if (frameClock.canWaitForRefresh()) return;
   if (presentationMayWait && end - start > refresh / 3) {
     constexpr Nanoseconds kMargin = 2 * kMillisecond;
     nextDue = std::max(end + stepPeriod - refresh / 2, waitEnded + stepPeriod - kMargin);

@@ -1,13 +1,14 @@
-// When the frame loop's frames may start: one pacer, shared by every port,
-// over a small clock that each platform supplies. The display's own wait for
-// the refresh does not hold everywhere (a software renderer, a virtual X
-// server, Wine's DirectDraw and some drivers return at once); there the
-// pacer sleeps out the rest of a refresh itself, so that the loop never
-// spins a core and never runs faster than the display refreshes. Where the
-// frame is scaled, a step stays on the screen for as many refreshes as keep
-// the ripples at about 60 steps a second. Hosts that are called at each
-// refresh (a browser's animation frames, a compositor's frame callbacks)
-// ask the same pacer which refreshes show a new step.
+// When the frame loop's frames may start: one pacer, held by the loop that
+// steps the run, over a small clock that each display supplies (its time,
+// its sleep, and its wait for the next refresh where it has one). The
+// display's own wait for the refresh does not hold everywhere (a software
+// renderer, a virtual X server, Wine's DirectDraw and some drivers return
+// at once); there the pacer sleeps out the rest of a refresh itself, so
+// that the loop never spins a core and never runs faster than the display
+// refreshes. Where the frame is scaled, a step stays on the screen for as
+// many refreshes as keep the ripples at about 60 steps a second. A page
+// that the browser calls at each refresh asks the same pacer which
+// refreshes show a new step.
 #pragma once
 
 #include <cstdint>
@@ -20,24 +21,26 @@ constexpr Nanoseconds kSecond = 1000000000;
 
 // How the simulation's steps follow the display's refreshes.
 enum class StepPace : uint8_t {
-  // One step per refresh: Windows' exclusive 512 x 384 mode, as it always was.
+  // One step per refresh: Windows' exclusive 512 x 384 mode, whose pictures
+  // were made for its refresh.
   everyRefresh,
   // About 60 steps a second at any rate (refreshesPerStep): wherever the
   // frame is scaled to the screen, whose rate may be 144 Hz or more.
   aboutSixtyASecond,
 };
 
-// What the pacer asks of a platform: its steady clock and its waits.
+// What the pacer asks of a display: its steady clock and its waits.
 class FrameClock {
  public:
   virtual Nanoseconds now() = 0;
   // Sleeps until then, or returns sooner where something has come that the
   // run must see (input, a request to end). Never spins.
   virtual void sleepUntil(Nanoseconds time) = 0;
-  // Whether the platform can block until its display's vertical blank
-  // begins (DirectDraw), whether or not that wait then holds.
-  virtual bool canWaitForVerticalBlank() const { return false; }
-  virtual void waitForVerticalBlank() {}
+  // Whether the display can block until its next refresh (DirectDraw's
+  // vertical blank, a compositor's frame callback), whether or not that
+  // wait then holds.
+  virtual bool canWaitForRefresh() const { return false; }
+  virtual void waitForRefresh() {}
 
  protected:
   ~FrameClock() = default;
@@ -89,8 +92,8 @@ class Pacer {
 
   FrameClock& clock() { return frameClock; }
 
-  // Blocks until the next frame may be shown: the vertical blanks of a step
-  // where the platform waits for them, then whatever sleep keeps the pace.
+  // Blocks until the next frame may be shown: the refreshes of a step where
+  // the display waits for them, then whatever sleep keeps the pace.
   void waitForFrame();
   // The latest frame's presentation ran from start to end on the clock.
   void framePresented(Nanoseconds start, Nanoseconds end);
@@ -108,13 +111,10 @@ class Pacer {
   void changeRefreshRate(int refreshRate);
 
   int refreshesPerStep() const { return stepRefreshes; }
-  Nanoseconds step() const { return stepPeriod; }
-  // When the next frame may start.
-  Nanoseconds due() const { return nextDue; }
 
  private:
   void setRefreshes(Nanoseconds refresh, int refreshesPerStep);
-  void sleepAfterVerticalBlanks(Nanoseconds now);
+  void sleepAfterRefreshes(Nanoseconds now);
 
   FrameClock& frameClock;
   StepPace pace;

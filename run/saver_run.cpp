@@ -45,3 +45,9 @@ void computeFrameStraight(SaverRun& run) {
   if (run.settings.displayMode & 2) advanceCycle(run.cycle, run.pictures, blendPixels, *run.background);
   shadeRows(run.frame->pixel, current.cell, run.background->pixel, run.light, 1, kHeight - 1);
 }
+
+std::optional<SaverRun> startSaverRun(const SettingsFileBytes& settingsFile, uint32_t seed, BackgroundChoice background,
+                                      RunPictures pictures, const Pixel* userPicture, const FrameKernels& kernels) {
+  SaverSettings settings = applyBackgroundChoice(loadSettings(settingsFile, seed), background);
+  return setUpSaverRun(seed, settings, pictures, userPicture, kernels);
+}

@@ -40,6 +40,13 @@ struct SaverRun {
 std::optional<SaverRun> setUpSaverRun(uint32_t now, SaverSettings settings, RunPictures pictures,
                                       const Pixel* userPicture, const FrameKernels& kernels);
 
+// A run as the saver and kelvo-frames start one, from the bytes of the
+// settings file: the settings loaded with the seed (their one draw made
+// from it), the command line's background laid over them, then the run set
+// up with the same seed as its calendar time.
+std::optional<SaverRun> startSaverRun(const SettingsFileBytes& settingsFile, uint32_t seed, BackgroundChoice background,
+                                      RunPictures pictures, const Pixel* userPicture, const FrameKernels& kernels);
+
 // One frame, in the order it happens: the swap of the fields; rain and
 // movers naming the frame's drops (and the light); in cycle mode the
 // cross-fade; then one pass of the wave step, the drops and the shading with

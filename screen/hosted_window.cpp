@@ -44,6 +44,6 @@ int modeRefreshRate(uint64_t dotClock, uint32_t horizontalTotal, uint32_t vertic
 
 int refreshRateAt(const MonitorRate* monitors, int count, int x, int y) {
   for (int i = 0; i < count; ++i)
-    if (contains(monitors[i].area, x, y)) return monitors[i].refreshRate;
+    if (monitors[i].area.contains(x, y)) return monitors[i].refreshRate;
   return 0;
 }

@@ -1,12 +1,13 @@
 // The display-free decisions of the saver in another program's window:
 // where the picture and the black bars stand in a window of any size, what
 // a change of that size asks of the presentation, and which refresh rate
-// paces the frames. The Xlib side (xlib_display.cpp) acts on them.
+// paces the frames. The Xlib host acts on them.
 #pragma once
 
 #include <cstdint>
 
 #include "screen/letterbox.h"
+#include "screen/monitor_layout.h"
 
 // The largest picture drawn, larger than the picture on any screen made (an
 // 8K one shows it 5760 x 4320): a window beyond it (X allows 32767 x 32767)
@@ -47,5 +48,6 @@ struct MonitorRate {
 };
 
 // The rate of the first monitor that shows the point (x, y), the window's
-// centre; 0 when none does.
+// centre; 0 when none does. A port reads at most kMostMonitors of them, as
+// many as a desk lays out.
 int refreshRateAt(const MonitorRate* monitors, int count, int x, int y);

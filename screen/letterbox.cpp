@@ -44,3 +44,13 @@ int frameToScreen(int frameCoordinate, int offset, int scaledSize, int frameSize
   int64_t scaled = static_cast<int64_t>(frameCoordinate) * scaledSize;
   return offset + static_cast<int>((scaled + frameSize - 1) / frameSize);
 }
+
+FramePoint windowToFrame(const ScreenRect& picture, int windowX, int windowY) {
+  return {screenToFrame(windowX, picture.x, picture.width, kWidth),
+          screenToFrame(windowY, picture.y, picture.height, kHeight)};
+}
+
+FramePoint frameCentreOn(const ScreenRect& picture) {
+  return {frameToScreen(kWidth / 2, picture.x, picture.width, kWidth),
+          frameToScreen(kHeight / 2, picture.y, picture.height, kHeight)};
+}

@@ -1,5 +1,6 @@
 // Where the 512 x 384 frame stands on a screen of another size: scaled as
-// large as it fits with its 4:3 shape kept, centred, black bars around it.
+// large as it fits with its 4:3 shape kept, centred, black bars around it;
+// and where a position on that screen falls on the frame.
 #pragma once
 
 #include <cstdint>
@@ -23,3 +24,15 @@ int32_t screenToFrame(int screenCoordinate, int offset, int scaledSize, int fram
 // The screen coordinate whose pixel shows the frame coordinate given: the
 // first of the pixels that map back to it.
 int frameToScreen(int frameCoordinate, int offset, int scaledSize, int frameSize);
+
+struct FramePoint {
+  int32_t x, y;
+};
+
+// The frame coordinates of a position in a window whose picture stands at
+// `picture`; outside the picture they lie outside the frame.
+FramePoint windowToFrame(const ScreenRect& picture, int windowX, int windowY);
+
+// Where in a window the pointer goes when the saver starts: on the frame's
+// centre, so that only a move from there counts.
+FramePoint frameCentreOn(const ScreenRect& picture);

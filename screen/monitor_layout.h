@@ -17,8 +17,15 @@ struct DeskMonitor {
 };
 
 // Monitors beyond this many are covered by the window, black, without a
-// frame.
+// frame. They share one window, so a frame more costs one scaled copy; the
+// ports that give each display a window of its own stop sooner
+// (kMaxSaverWindows, screen/window_plan.h). The same cap holds where a port
+// reads the monitors of a desk one by one (their refresh rates,
+// screen/hosted_window.h).
 constexpr int kMostMonitors = 16;
+// The most monitors a port lists for layOutMonitors: more than get a frame,
+// so that the window still covers those beyond kMostMonitors, black.
+constexpr int kMostListedMonitors = 4 * kMostMonitors;
 
 struct MonitorLayout {
   // The window, in desktop coordinates.

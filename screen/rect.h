@@ -7,10 +7,10 @@
 
 struct ScreenRect {
   int32_t x, y, width, height;
+
+  // Whether the point lies in it; none does in a rectangle without pixels.
+  constexpr bool contains(int64_t pointX, int64_t pointY) const {
+    return pointX >= x && pointY >= y && pointX < int64_t{x} + width && pointY < int64_t{y} + height;
+  }
   friend bool operator==(const ScreenRect&, const ScreenRect&) = default;
 };
-
-// Whether the point lies in it; none does in a rectangle without pixels.
-constexpr bool contains(const ScreenRect& rect, int64_t x, int64_t y) {
-  return x >= rect.x && y >= rect.y && x < int64_t{rect.x} + rect.width && y < int64_t{rect.y} + rect.height;
-}

@@ -10,7 +10,7 @@ bool getsWindow(const ScreenRect* displays, int index) {
   int64_t centreX = static_cast<int64_t>(display.x) + display.width / 2;
   int64_t centreY = static_cast<int64_t>(display.y) + display.height / 2;
   for (int i = 0; i < index; ++i)
-    if (contains(displays[i], centreX, centreY)) return false;
+    if (displays[i].contains(centreX, centreY)) return false;
   return true;
 }
 
@@ -37,14 +37,4 @@ WindowPlan planWindows(const WindowSlot* slots, const ScreenRect* displays, int 
     plan.openOn[slot++] = display;
   }
   return plan;
-}
-
-FramePoint windowToFrame(const ScreenRect& picture, int windowX, int windowY) {
-  return {screenToFrame(windowX, picture.x, picture.width, kWidth),
-          screenToFrame(windowY, picture.y, picture.height, kHeight)};
-}
-
-FramePoint frameCentreOn(const ScreenRect& picture) {
-  return {frameToScreen(kWidth / 2, picture.x, picture.width, kWidth),
-          frameToScreen(kHeight / 2, picture.y, picture.height, kHeight)};
 }

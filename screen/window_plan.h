@@ -1,16 +1,18 @@
 // Where the full-screen saver's windows stand: one borderless window over
-// each display that SDL reports, each showing the same frame fitted into it
-// with black bars. The decisions are made here without a display, so that
-// arrangements of displays can be tested: which displays get a window, which
-// windows go and come when the displays change, and where a pointer position
-// in a window falls on the frame. sdl_display.cpp acts on them.
+// each display that the window system reports, each showing the same frame
+// fitted into it with black bars. The decisions are made here without a
+// display, so that arrangements of displays can be tested: which displays
+// get a window, and which windows go and come when the displays change.
+// The SDL host acts on them.
 #pragma once
 
 #include <cstdint>
 
 #include "screen/letterbox.h"
 
-// Displays beyond this many are left showing what they show.
+// Displays beyond this many are left showing what they show. Each is a
+// window (or surface) with a presenter of its own, so this is fewer than the
+// monitors that share one window (kMostMonitors, screen/monitor_layout.h).
 constexpr int kMaxSaverWindows = 8;
 
 // One of the saver's windows, by the display's bounds on the desktop that it
@@ -35,15 +37,3 @@ struct WindowPlan {
 };
 
 WindowPlan planWindows(const WindowSlot* slots, const ScreenRect* displays, int displayCount);
-
-struct FramePoint {
-  int32_t x, y;
-};
-
-// The frame coordinates of a position in a window whose picture stands at
-// `picture`; outside the picture they lie outside the frame.
-FramePoint windowToFrame(const ScreenRect& picture, int windowX, int windowY);
-
-// Where in a window the pointer goes when the saver starts: on the frame's
-// centre, so that only a move from there counts.
-FramePoint frameCentreOn(const ScreenRect& picture);

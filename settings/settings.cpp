@@ -45,12 +45,14 @@ SaverSettings loadSettings(const SettingsFileBytes& file, uint32_t now) {
 }
 
 SaverSettings applyBackgroundChoice(SaverSettings settings, BackgroundChoice choice) {
-  switch (choice) {
-    case BackgroundChoice::fromSettingsFile: break;
-    case BackgroundChoice::kelvo: settings = {1, 0}; break;
-    case BackgroundChoice::checkers: settings = {1, 1}; break;
-    case BackgroundChoice::norvaLogo: settings = {1, 2}; break;
-    case BackgroundChoice::cycle: settings.displayMode = 2; break;
+  for (const BackgroundOption& option : kBackgroundOptions) {
+    if (option.choice != choice) continue;
+    // The cycle keeps whatever index the file holds.
+    if (option.settings.displayMode == 2) {
+      settings.displayMode = 2;
+    } else {
+      settings = option.settings;
+    }
   }
   return settings;
 }

@@ -1,11 +1,13 @@
 // What the shell needs from a platform, declared once: the saver's display
-// (a window host with its presenters, and the shared pacer over the
-// platform's clock), and the platform itself: the calendar, the settings
-// file, the user's picture, a message box and the setup dialog's view. Each
-// port (Win32 + DirectDraw, SDL2 + Xlib + GTK on Linux, the web page, and the
-// scripted fake of the tests) implements them in its own files and keeps its
-// state in its objects; main builds the ones it needs. Nothing of a
-// platform's vocabulary crosses: input arrives as saver events.
+// (windows over the screens, the frames put on them, the input returned as
+// saver events, and the facts and waits that the loop's pacer needs), and
+// the platform itself: the calendar, the settings file, the user's picture,
+// a message box, the setup dialog's view and whether the process was asked
+// to end. Each port (Win32 + DirectDraw, SDL2 + Xlib + Wayland + GTK on
+// Linux, the web page, and the scripted fake of the tests) implements them
+// in its own files and keeps its state in its objects; main builds the ones
+// it needs. Nothing of a platform's vocabulary crosses, and no port keeps a
+// pointer into the shell.
 #pragma once
 
 #include <cstdint>
@@ -26,17 +28,25 @@ class SaverDisplay {
  public:
   virtual ~SaverDisplay() = default;
   // Black windows over the screen, ready for frames, the pointer hidden over
-  // them and placed (or not) as the input is told. Input goes to input from
-  // now on, also while the display opens. False when nothing can be shown.
-  virtual bool open(SaverInput& input) = 0;
-  // The pacing of the frames, made by open for the display's refresh.
-  virtual Pacer& pacer() = 0;
+  // them and placed (or not: a placed or rests event says which, with the
+  // first pump). False when nothing can be shown.
+  virtual bool open() = 0;
+
+  // What the loop's pacer needs, once the display is open: the clock with
+  // its waits, the rate the display refreshes at in Hz (0 when unknown),
+  // asked again after every pump, how steps follow refreshes, and whether
+  // present itself may wait for the refresh (a renderer with vsync).
+  virtual FrameClock& clock() = 0;
+  virtual int refreshRate() = 0;
+  virtual StepPace stepPace() const { return StepPace::aboutSixtyASecond; }
+  virtual bool presentationMayWait() const { return false; }
+
   // Puts the 512 x 384 frame on the screen: fitted on each window with its
   // shape kept and black bars around it, or at (0, 0) of the 512 x 384 mode.
   virtual void present(const FrameBuffer& frame) = 0;
-  // Hands what the display has seen since the last call (input, a window
-  // closed, a screen gone) to the input, without waiting.
-  virtual void pumpEvents() = 0;
+  // Adds what the display has seen since the last call (input, a window
+  // closed, every screen gone), in order, without waiting.
+  virtual void pumpEvents(SaverEvents& events) = 0;
   virtual void close() = 0;
 };
 
@@ -68,6 +78,11 @@ class Platform {
   // marks and hands it the user's commands until the model says to close.
   // False when it could not be shown at all.
   virtual bool runSetupDialog(SetupModel& model) = 0;
+
+  // Whether the process has been asked to end (a saver daemon's signal):
+  // before the display opens the run then shows nothing, and afterwards it
+  // ends as when its window is closed.
+  virtual bool endRequested() { return false; }
 
  protected:
   ~Platform() = default;

@@ -20,14 +20,18 @@ int32_t offsetFromRest(int32_t position, int32_t rest) {
 
 }  // namespace
 
-void SaverInput::pointerPlaced(int32_t fromX, int32_t fromY) {
-  placement = Placement::bySaver;
-  ::pointerPlaced(start, fromX, fromY, kCentreX, kCentreY);
+void SaverEvents::add(const SaverEvent& event) {
+  bool move = event.kind == SaverEvent::Kind::pointer;
+  if (move && count > 0 && events[count - 1].kind == SaverEvent::Kind::pointer) {
+    events[count - 1] = event;
+  } else if (count < kCapacity) {
+    events[count++] = event;
+  }
 }
 
-void SaverInput::pointerStaysWhereItIs() {
-  placement = Placement::restsWhereFirstSeen;
-  restKnown = false;
+void SaverEvents::takeFrom(SaverEvents& more) {
+  for (const SaverEvent& event : more) add(event);
+  more.clear();
 }
 
 void SaverInput::takeMove(const SaverEvent& event) {
@@ -62,6 +66,14 @@ void SaverInput::take(const SaverEvent& event) {
       if (event.button != MouseButton::other) quitRequested += 1;
       break;
     case SaverEvent::Kind::pointer: takeMove(event); break;
+    case SaverEvent::Kind::placed:
+      placement = Placement::bySaver;
+      pointerPlaced(start, event.x, event.y, kCentreX, kCentreY);
+      break;
+    case SaverEvent::Kind::rests:
+      placement = Placement::restsWhereFirstSeen;
+      restKnown = false;
+      break;
   }
   if (ended()) endingCode = event.code;
 }

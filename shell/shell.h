@@ -24,13 +24,17 @@ enum class WithoutLetter { runsSaver, opensSetup };
 int runProgram(Platform& platform, SaverDisplay& display, char letter, WithoutLetter withoutLetter);
 
 // A saver run as the owner of its loop steps it: made once, then stepped
-// until it ends, its input taken between the steps. Native programs step it
-// in the loop of runSaver, the web page at the browser's refreshes, the
-// tests from a table.
+// until it ends, the display's events taken between the steps and its
+// pace kept by the one pacer. Native programs step it in the loop of
+// runSaver, the web page at the browser's refreshes, the tests from a table.
 struct SaverLoop {
   // Empty when memory could not be had; the input then says the run ended.
   std::optional<SaverRun> run;
-  SaverInput input;
+  SaverInput input = {};
+  // Made once the display is open, for its refreshes.
+  std::optional<Pacer> pacer = {};
+  int refreshRate = 0;        // the display's, as the pacer was last told
+  SaverEvents events = {};    // the latest pump's
   bool framePending = false;  // run's frame is computed and not yet shown
 };
 
@@ -39,13 +43,19 @@ struct SaverLoop {
 // background, then the run itself.
 SaverLoop startSaver(Platform& platform);
 
+// Opens the display for the run, unless the process has been asked to end,
+// and makes the pacer for its refreshes; false, with the run ended as
+// without input, when nothing can be shown.
+bool openSaverDisplay(SaverLoop& loop, Platform& platform, SaverDisplay& display);
+
 // One step at now, the time the step begins on the display's clock: the
 // frame computed in the step before, if any, goes to the display, and what
-// the display has seen since is taken as input; then, unless the run has
-// ended, the next frame is computed, ready for the next step. So each frame
-// is computed before the wait that precedes its showing, and a run that
-// input ends computes nothing more. False once the run has ended.
-bool stepSaver(SaverLoop& loop, SaverDisplay& display, Nanoseconds now);
+// the display has seen since is taken as input (a request to end as the
+// window closed); then, unless the run has ended, the next frame is
+// computed, ready for the next step. So each frame is computed before the
+// wait that precedes its showing, and a run that input ends computes
+// nothing more. False once the run has ended.
+bool stepSaver(SaverLoop& loop, Platform& platform, SaverDisplay& display, Nanoseconds now);
 
 // The whole saver run on display; returns the run's exit code: that of the
 // event that ended it, 0 for a display that could not open.

@@ -4,11 +4,11 @@
 
 #include <cstring>
 
-#include "ports/linux/steady_clock.h"
+#include "ports/linux/process/steady_clock.h"
 
-bool FrameRateDisplay::open(SaverInput& input) {
-  bool opened = shown.open(input);
-  if (opened) count = startFrameRateCount(shown.pacer().clock().now());
+bool FrameRateDisplay::open() {
+  bool opened = shown.open();
+  if (opened) count = startFrameRateCount(shown.clock().now());
   leftDisplay = threadProcessorTime();
   return opened;
 }
@@ -19,13 +19,13 @@ void FrameRateDisplay::present(const FrameBuffer& frame) {
   countPresent(count);
   char line[kFrameRateLineSize];
   // One write of the whole line, from a buffer of fixed size.
-  if (frameRateLine(count, shown.pacer().clock().now(), line)) {
+  if (frameRateLine(count, shown.clock().now(), line)) {
     ssize_t written = write(STDERR_FILENO, line, std::strlen(line));
     static_cast<void>(written);  // a closed standard error loses the line, nothing more
   }
 }
 
-void FrameRateDisplay::pumpEvents() {
-  shown.pumpEvents();
+void FrameRateDisplay::pumpEvents(SaverEvents& events) {
+  shown.pumpEvents(events);
   leftDisplay = threadProcessorTime();
 }

@@ -10,10 +10,13 @@ class FrameRateDisplay final : public SaverDisplay {
  public:
   explicit FrameRateDisplay(SaverDisplay& shown) : shown(shown) {}
 
-  bool open(SaverInput& input) override;
-  Pacer& pacer() override { return shown.pacer(); }
+  bool open() override;
+  FrameClock& clock() override { return shown.clock(); }
+  int refreshRate() override { return shown.refreshRate(); }
+  StepPace stepPace() const override { return shown.stepPace(); }
+  bool presentationMayWait() const override { return shown.presentationMayWait(); }
   void present(const FrameBuffer& frame) override;
-  void pumpEvents() override;
+  void pumpEvents(SaverEvents& events) override;
   void close() override { shown.close(); }
 
  private:

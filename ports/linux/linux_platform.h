@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "ports/linux/process/ending_signals.h"
 #include "settings/settings.h"
 #include "shell/platform.h"
 #include "sim/grid.h"
@@ -32,6 +33,8 @@ class LinuxPlatform final : public Platform {
   const uint32_t* userPictureForRun() override;
   void showMessageBox(const char* text, const char* caption) override;
   bool runSetupDialog(SetupModel& model) override;
+  // A saver daemon's SIGTERM, or any of the signals to end (ending_signals.h).
+  bool endRequested() override { return endingSignalArrived(); }
 
  private:
   BackgroundChoice background;

@@ -12,7 +12,7 @@
 #include <cstring>
 #include <initializer_list>
 
-#include "ports/linux/ending_signals.h"
+#include "ports/linux/process/ending_signals.h"
 #include "ports/linux/program.h"
 
 namespace {

@@ -1,28 +1,25 @@
 // The Linux port's platform operations, over GTK for the setup, the
 // settings folder and GdkPixbuf for the user's picture.
-#include <ctime>
 #include <utility>
 
-#include "ports/linux/ending_signals.h"
-#include "ports/linux/error_line.h"
-#include "ports/linux/gtk_setup.h"
+#include "ports/files/settings_directory.h"
+#include "ports/linux/files/saved_picture.h"
+#include "ports/linux/gtk/gtk_setup.h"
 #include "ports/linux/linux_platform.h"
-#include "ports/linux/saved_picture.h"
+#include "ports/linux/process/ending_signals.h"
+#include "ports/linux/process/error_line.h"
 #include "ports/linux/user_picture/user_picture.h"
-#include "ports/settings_directory.h"
 
 LinuxPlatform::LinuxPlatform(BackgroundChoice background, std::string imageFile)
     : background(background), imageFile(std::move(imageFile)), setup(std::make_unique<GtkSetup>()) {}
 
 LinuxPlatform::~LinuxPlatform() = default;
 
-uint32_t LinuxPlatform::calendarTime() { return static_cast<uint32_t>(std::time(nullptr)); }
+uint32_t LinuxPlatform::calendarTime() { return ::calendarTime(); }
 
-SettingsFileBytes LinuxPlatform::readSettingsFile() { return ::readSettingsFile(findSettingsDirectory()); }
+SettingsFileBytes LinuxPlatform::readSettingsFile() { return ::readSettingsFile(); }
 
-bool LinuxPlatform::saveSettingsFile(const SettingsFileBytes& bytes) {
-  return ::saveSettingsFile(makeSettingsDirectory(), bytes);
-}
+bool LinuxPlatform::saveSettingsFile(const SettingsFileBytes& bytes) { return ::saveSettingsFile(bytes); }
 
 // Read only when a saver run starts: the setup and the letters that end at
 // once never touch the file. --image wins over the picture the settings

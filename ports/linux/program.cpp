@@ -9,13 +9,13 @@
 
 #include "kelvo_version.h"
 #include "ports/linux/command_line.h"
-#include "ports/linux/error_line.h"
 #include "ports/linux/frame_rate_display.h"
 #include "ports/linux/linux_platform.h"
-#include "ports/linux/sdl_host.h"
-#include "ports/linux/video_driver.h"
-#include "ports/linux/wayland_host.h"
-#include "ports/linux/xlib_host.h"
+#include "ports/linux/process/error_line.h"
+#include "ports/linux/sdl/sdl_host.h"
+#include "ports/linux/sdl/video_driver.h"
+#include "ports/linux/wayland/wayland_host.h"
+#include "ports/linux/x11/xlib_host.h"
 #include "shell/shell.h"
 
 extern "C" int kelvoProgramMain(int argc, char** argv) {

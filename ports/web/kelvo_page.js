@@ -172,6 +172,26 @@ const kelvoPage = (() => {
     }
   }
 
+  // The panel's background choices as the glue describes them
+  // (kBackgroundOptions, settings/settings.h), in its order and words, and
+  // last the page's own "none", which keeps no file; made once, when the
+  // first module has loaded.
+  function offerChoices(made) {
+    const panel = element("backgrounds");
+    if (panel.querySelector("input") !== null) return;
+    const choices = textAt(made, made.module._kelvo_choices(made.run)).split("\n").filter((line) => line !== "")
+        .map((line) => line.split("\t"));
+    for (const [value, label] of [...choices, ["none", "None (one at random)"]]) {
+      const radio = document.createElement("input");
+      radio.type = "radio";
+      radio.name = "background";
+      radio.value = value;
+      const row = document.createElement("label");
+      row.append(radio, " " + label);
+      panel.append(row);
+    }
+  }
+
   function showSettings(choice, note) {
     for (const radio of document.querySelectorAll("input[name=background]")) radio.checked = radio.value === choice;
     element("settings-note").textContent =
@@ -182,6 +202,7 @@ const kelvoPage = (() => {
   async function startRun(note) {
     const asked = ++runsAsked;
     const made = await newRun();
+    offerChoices(made);
     const choice = putStoredSettings(made);
     start(made, Math.floor(Date.now() / 1000) >>> 0, ownPicture);
     if (asked !== runsAsked) return;
@@ -199,34 +220,37 @@ const kelvoPage = (() => {
     if (current.module._kelvo_refresh(current.run, time)) draw(current);
   }
 
+  // The glue's line refusing the file named, asked by ask(), as an error;
+  // null when the glue has none.
+  function refusal(name, ask) {
+    putText(glue, name);
+    const line = textAt(glue, ask());
+    return line === "" ? null : new Error(line);
+  }
+
   // The user's image, decoded by the browser as it stands in the file: no
   // colour correction (GdkPixbuf makes none either), turned upright as its
-  // camera marked it. The glue says which part of it covers the frame
-  // (screen/picture_cover.h); the browser scales that part to 512 x 384
-  // over black. Pixels 0x00RRGGBB.
-  const kMostPicturePixels = 2 ** 27;
-  const kMostPictureStretch = 64;
-  const kMostPictureFileBytes = 2 ** 30;
-
+  // camera marked it. The glue holds the file and the image against the
+  // other ports' limits and words (screen/picture_limits.h) and says which
+  // part of it covers the frame (screen/picture_cover.h); the browser scales
+  // that part to 512 x 384 over black. Pixels 0x00RRGGBB.
   async function pictureFromFile(file) {
-    const refuse = (why) => new Error(`cannot use image '${file.name}': ${why}`);
-    if (file.size === 0) throw refuse("the file is empty");
-    if (file.size > kMostPictureFileBytes) throw refuse(`the file has more than ${kMostPictureFileBytes} bytes`);
+    const badFile = refusal(file.name, () => glue.module._kelvo_picture_file_refusal(glue.run, file.size));
+    if (badFile !== null) throw badFile;
     let bitmap;
     try {
       bitmap = await createImageBitmap(file, {colorSpaceConversion: "none", imageOrientation: "from-image"});
     } catch {
-      throw refuse("this browser cannot read it as an image");
+      throw refusal(file.name, () => glue.module._kelvo_picture_unreadable(glue.run));
     }
     const width = bitmap.width;
     const height = bitmap.height;
-    const size = `${width} x ${height} pixels`;
-    if (width * height > kMostPicturePixels)
-      throw refuse(`the image has ${size}, more than ${kMostPicturePixels} in all`);
-    if (width > height * kMostPictureStretch || height > width * kMostPictureStretch)
-      throw refuse(`the image has ${size}, too thin to cover the screen (more than ${kMostPictureStretch} to 1)`);
+    const badSize = refusal(file.name, () => glue.module._kelvo_picture_size_refusal(glue.run, width, height));
+    if (badSize !== null) {
+      bitmap.close();
+      throw badSize;
+    }
     const source = glue.module._kelvo_picture_source(glue.run, width, height);
-    if (source === 0) throw refuse(`the image has ${size}`);
     const [x, y, sourceWidth, sourceHeight] = glue.module.HEAPF64.subarray(source >>> 3, (source >>> 3) + 4);
     const canvas = document.createElement("canvas");
     canvas.width = kWidth;
@@ -330,12 +354,15 @@ const kelvoPage = (() => {
     const firstRun = startRun();
     const afterFirstRun = (action) => firstRun.then(action).catch((error) => fail(reasonOf(error)));
     afterFirstRun(() => window.requestAnimationFrame(onFrame));
-    for (const radio of document.querySelectorAll("input[name=background]")) {
-      radio.addEventListener("change", () => afterFirstRun(() => {
+    // The choices come with the first run; a change reaches their fieldset.
+    element("backgrounds").addEventListener("change", (event) => {
+      const radio = event.target;
+      if (radio.name !== "background") return;
+      afterFirstRun(() => {
         const kept = storeChoice(radio.value);
         return startRun(kept ? "" : "Not kept: this browser keeps nothing for this page.");
-      }));
-    }
+      });
+    });
     const input = element("picture");
     input.addEventListener("change", () => {
       if (input.files.length > 0) {

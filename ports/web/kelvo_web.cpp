@@ -2,14 +2,15 @@
 // these). A run is the shell's saver run (shell/shell.h) on a small web
 // platform: the seed the page gives for the calendar time, the bytes of a
 // kelvo.ini or no file, perhaps the user's own picture. The page's animation
-// frames step it through the shell's step and the shared pacer; its frame
+// frames step it through the shell's step and the loop's pacer; its frame
 // is handed out as RGBA for a canvas and as the CRC-32 that kelvo-frames
 // --crc prints. The rules that the page would otherwise copy are asked of
 // the core here: the letterbox, the full-screen saver's input rules, the
-// crop of the user's picture, the settings bytes of each choice and the
-// one-line form of a message. The page holds the run by its address. Its
-// memory is fixed at the start and never grows, so the page starts a new
-// module instance for each run rather than freeing one run for the next.
+// limits and crop of the user's picture, the background choices with the
+// settings bytes of each and the one-line form of a message. The page holds
+// the run by its address. Its memory is fixed at the start and never grows,
+// so the page starts a new module instance for each run rather than freeing
+// one run for the next.
 #include <emscripten/emscripten.h>
 
 #include <algorithm>
@@ -27,6 +28,7 @@
 #include "run/saver_run.h"
 #include "screen/letterbox.h"
 #include "screen/picture_cover.h"
+#include "screen/picture_limits.h"
 #include "settings/settings.h"
 #include "shell/platform.h"
 #include "shell/saver_input.h"
@@ -76,20 +78,18 @@ class WebClock final : public FrameClock {
 
 // The canvas. A run on a page is never ended by input: the full-screen
 // saver has an input of its own each time it is shown (kelvo_saver_begin),
-// and the run goes on in the window after it. So open keeps no input and
-// there are no events to pump.
+// and the run goes on in the window after it. So there are no events to
+// pump.
 class WebDisplay final : public SaverDisplay {
  public:
-  WebClock clock;
+  WebClock pageClock;
   std::vector<Pixel> shown;   // the frame presented last
   std::vector<uint8_t> rgba;  // the same as the canvas takes it
 
-  bool open(SaverInput&) override {
-    // The browser does not say its refresh rate: the pacer measures it.
-    framePacer.emplace(clock, StepPace::aboutSixtyASecond, 0);
-    return true;
-  }
-  Pacer& pacer() override { return *framePacer; }
+  bool open() override { return true; }
+  FrameClock& clock() override { return pageClock; }
+  // The browser does not say its refresh rate: the pacer measures it.
+  int refreshRate() override { return 0; }
   void present(const FrameBuffer& frame) override {
     std::copy(frame.pixel, frame.pixel + kCellCount, shown.begin());
     uint8_t* out = rgba.data();
@@ -100,11 +100,8 @@ class WebDisplay final : public SaverDisplay {
       out += 4;
     }
   }
-  void pumpEvents() override {}
+  void pumpEvents(SaverEvents&) override {}
   void close() override {}
-
- private:
-  std::optional<Pacer> framePacer;
 };
 
 struct WebRun {
@@ -183,6 +180,15 @@ bool saverTakes(WebRun* run, const SaverEvent& event) {
   return run->saver->ended();
 }
 
+// A count the page gives as a JavaScript number, as a whole number: one
+// beyond 2^62 as 2^62 (above every limit), a fraction or NaN as -1.
+int64_t wholeCount(double count) {
+  if (!(count == std::floor(count))) return -1;
+  if (count >= 0x1p62) return int64_t{1} << 62;
+  if (count <= -0x1p62) return -(int64_t{1} << 62);
+  return static_cast<int64_t>(count);
+}
+
 const char* handOut(WebRun* run, std::string text) {
   run->line = std::move(text);
   return run->line.c_str();
@@ -240,7 +246,7 @@ EMSCRIPTEN_KEEPALIVE bool kelvo_start(WebRun* run, uint32_t seed) {
   run->started = true;
   run->platform.seed = seed;
   run->loop.emplace(startSaver(run->platform));
-  if (run->loop->input.ended() || !run->display.open(run->loop->input)) {
+  if (!openSaverDisplay(*run->loop, run->platform, run->display)) {
     run->loop.reset();
     return false;
   }
@@ -263,10 +269,10 @@ EMSCRIPTEN_KEEPALIVE void kelvo_compute_frames(WebRun* run, int frames) {
 EMSCRIPTEN_KEEPALIVE bool kelvo_refresh(WebRun* run, double timeMs) {
   if (!run->loop || !std::isfinite(timeMs)) return false;
   auto time = static_cast<Nanoseconds>(std::llround(timeMs * static_cast<double>(kMillisecond)));
-  run->display.clock.time = time;
-  if (!run->display.pacer().refreshShowsStep(time)) return false;
+  run->display.pageClock.time = time;
+  if (!run->loop->pacer->refreshShowsStep(time)) return false;
   bool presents = run->loop->framePending;
-  if (stepSaver(*run->loop, run->display, time)) run->framesComputed += 1;
+  if (stepSaver(*run->loop, run->platform, run->display, time)) run->framesComputed += 1;
   return presents;
 }
 
@@ -296,7 +302,7 @@ EMSCRIPTEN_KEEPALIVE const ScreenRect* kelvo_fit_frame(WebRun* run, int width, i
 // its own, which judges pointer moves from where the pointer is first seen.
 EMSCRIPTEN_KEEPALIVE void kelvo_saver_begin(WebRun* run) {
   run->saver.emplace();
-  run->saver->pointerStaysWhereItIs();
+  run->saver->take(pointerRests());
 }
 
 // Each of these hands the full-screen saver one event of the browser's and
@@ -314,10 +320,8 @@ EMSCRIPTEN_KEEPALIVE bool kelvo_saver_button(WebRun* run, int button, int button
 // judged where it falls on the frame as the letterbox shows it.
 EMSCRIPTEN_KEEPALIVE bool kelvo_saver_move(WebRun* run, double x, double y, int width, int height, int buttons,
                                            bool shift, bool control) {
-  ScreenRect box = fitFrame(width, height);
-  int32_t frameX = screenToFrame(devicePixel(x), box.x, box.width, kWidth);
-  int32_t frameY = screenToFrame(devicePixel(y), box.y, box.height, kHeight);
-  return saverTakes(run, pointerMoved(frameX, frameY, heldFlags(buttons, shift, control)));
+  FramePoint at = windowToFrame(fitFrame(width, height), devicePixel(x), devicePixel(y));
+  return saverTakes(run, pointerMoved(at.x, at.y, heldFlags(buttons, shift, control)));
 }
 
 // Full screen went away without the saver's asking (the browser's own key).
@@ -364,6 +368,26 @@ EMSCRIPTEN_KEEPALIVE const char* kelvo_choice_file(WebRun* run) {
     for (size_t i = 0; i < bytes.count; ++i) hex += {kHexDigits[bytes.byte[i] >> 4], kHexDigits[bytes.byte[i] & 0xF]};
   }
   return handOut(run, std::move(hex));
+}
+
+// The user's picture held against the limits of the other ports
+// (screen/picture_limits.h), the text handed in being the file's name. Each
+// gives the line that refuses the file, or an empty string when it may be
+// used. Counts come as JavaScript numbers; a fraction or NaN names no size.
+EMSCRIPTEN_KEEPALIVE const char* kelvo_picture_file_refusal(WebRun* run, double bytes) {
+  std::string reason = userPictureFileRefusal(wholeCount(bytes));
+  return handOut(run, reason.empty() ? reason : userPictureRefusal(run->text, reason));
+}
+
+// Its size as the browser decoded it, width x height pixels.
+EMSCRIPTEN_KEEPALIVE const char* kelvo_picture_size_refusal(WebRun* run, double width, double height) {
+  std::string reason = userPictureSizeRefusal(wholeCount(width), wholeCount(height));
+  return handOut(run, reason.empty() ? reason : userPictureRefusal(run->text, reason));
+}
+
+// A file that the browser's decoder could not read.
+EMSCRIPTEN_KEEPALIVE const char* kelvo_picture_unreadable(WebRun* run) {
+  return handOut(run, userPictureRefusal(run->text, "this browser cannot read it as an image"));
 }
 
 }  // extern "C"

@@ -30,8 +30,7 @@ bool ExclusiveDisplay::openExclusive(HWND window) {
   format.dwSize = sizeof format;
   if (primarySurface->GetPixelFormat(&format) != DD_OK || !holdsFramePixels(format)) return false;
   if (primarySurface->Lock(nullptr, &primaryDesc, DDLOCK_WAIT, nullptr) != DD_OK) return false;
-  surfaceMemory = primaryDesc.lpSurface;
-  primarySurface->Unlock(surfaceMemory);
+  primarySurface->Unlock(primaryDesc.lpSurface);
 
   // A surface too small for the frame would be written out of bounds.
   if (primaryDesc.lPitch < kWidth * 4 || primaryDesc.dwWidth < static_cast<DWORD>(kWidth) ||
@@ -41,20 +40,17 @@ bool ExclusiveDisplay::openExclusive(HWND window) {
   return true;
 }
 
-bool ExclusiveDisplay::open(SaverInput& input) {
+bool ExclusiveDisplay::open() {
   // A missing window is not checked here: exclusive mode needs one, so the
   // cooperative level fails without it.
-  HWND window = saverWindow.open(input, kSaverTitle, kWidth, kHeight);
+  HWND window = saverWindow.open(kSaverTitle, kWidth, kHeight);
   if (!openExclusive(window)) return false;
   // The mode switch keeps the pointer where it was, inside the smaller
   // screen: on its edge, as a rule, far from the centre box.
   saverWindow.placePointer(kWidth / 2, kHeight / 2);
   DWORD monitorFrequency = 0;
-  int refreshRate =
-      directDraw->GetMonitorFrequency(&monitorFrequency) == DD_OK ? static_cast<int>(monitorFrequency) : 0;
-  // The pictures were made for this mode's refresh: one step each.
-  clock.start(directDraw);
-  framePacer.emplace(clock, StepPace::everyRefresh, refreshRate);
+  monitorRate = directDraw->GetMonitorFrequency(&monitorFrequency) == DD_OK ? static_cast<int>(monitorFrequency) : 0;
+  win32Clock.start(directDraw);
   return true;
 }
 
@@ -83,7 +79,6 @@ void ExclusiveDisplay::close() {
   primarySurface = nullptr;
   visibleSurface = nullptr;
   directDraw = nullptr;
-  surfaceMemory = nullptr;
-  clock.stop();
+  win32Clock.stop();
   saverWindow.detach();
 }

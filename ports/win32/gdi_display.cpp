@@ -1,7 +1,7 @@
 #include "ports/win32/gdi_display.h"
 
 #include "ports/win32/windowed_frame.h"
-#include "screen/window_plan.h"
+#include "screen/letterbox.h"
 
 namespace {
 
@@ -16,7 +16,7 @@ int desktopRefreshRate() {
 // kListed of them (more would be left uncovered, on the desk of a wall of
 // screens).
 struct DesktopMonitors {
-  static constexpr int kListed = 64;
+  static constexpr int kListed = kMostListedMonitors;
   DeskMonitor area[kListed];
   int count;
 };
@@ -49,6 +49,7 @@ void GdiDisplay::coverEveryMonitor() {
   DesktopMonitors listed = desktopMonitors();
   monitors = layOutMonitors(listed.area, listed.count);
   barsShown = false;
+  saverWindow.showScaled(pointerFrame());
   SetWindowPos(window, HWND_TOPMOST, monitors.windowLeft, monitors.windowTop, monitors.windowWidth,
                monitors.windowHeight, SWP_SHOWWINDOW);
 }
@@ -57,16 +58,19 @@ ScreenRect GdiDisplay::pointerFrame() const {
   return monitors.count > 0 ? monitors.frame[monitors.pointerMonitor] : fitFrame(kWidth, kHeight);
 }
 
-void GdiDisplay::followMessage(UINT message) {
-  if (message == WM_DISPLAYCHANGE) {
+// A new desktop mode brings new monitors and perhaps a new rate; a repaint
+// paints over the bars.
+void GdiDisplay::pumpEvents(SaverEvents& events) {
+  saverWindow.takeOneMessage(events);
+  if (saverWindow.takeDisplayChanged()) {
     coverEveryMonitor();
-    if (framePacer) framePacer->changeRefreshRate(desktopRefreshRate());
+    desktopRate = desktopRefreshRate();
   }
-  if (message == WM_PAINT) barsShown = false;
+  if (saverWindow.takeRepainted()) barsShown = false;
 }
 
-bool GdiDisplay::open(SaverInput& input) {
-  window = saverWindow.open(input, kSaverTitle, kWidth, kHeight);
+bool GdiDisplay::open() {
+  window = saverWindow.open(kSaverTitle, kWidth, kHeight);
   if (window == nullptr) return false;
   IDirectDraw* normal = nullptr;
   if (DirectDrawCreate(nullptr, &normal, nullptr) == DD_OK) {
@@ -77,12 +81,11 @@ bool GdiDisplay::open(SaverInput& input) {
     }
   }
   coverEveryMonitor();
-  saverWindow.showScaled(this);
   FramePoint centre = frameCentreOn(pointerFrame());
   saverWindow.placePointer(monitors.windowLeft + centre.x, monitors.windowTop + centre.y);
   // The desktop may refresh at 144 Hz or more; the ripples keep their pace.
-  clock.start(directDraw);
-  framePacer.emplace(clock, StepPace::aboutSixtyASecond, desktopRefreshRate());
+  win32Clock.start(directDraw);
+  desktopRate = desktopRefreshRate();
   return true;
 }
 
@@ -105,16 +108,7 @@ void GdiDisplay::present(const FrameBuffer& frame) {
 void GdiDisplay::close() {
   if (directDraw != nullptr) directDraw->Release();
   directDraw = nullptr;
-  clock.stop();
-  saverWindow.showScaled(nullptr);
+  win32Clock.stop();
+  saverWindow.showUnscaled();
   saverWindow.detach();
-}
-
-bool FallbackDisplay::open(SaverInput& input) {
-  active = &first;
-  if (first.open(input)) return true;
-  // What the first obtained is given back before the second opens.
-  first.close();
-  active = &second;
-  return second.open(input);
 }

@@ -6,6 +6,7 @@
 #include "ports/win32/gdi_display.h"
 #include "ports/win32/saver_window.h"
 #include "ports/win32/win32_platform.h"
+#include "shell/fallback_display.h"
 #include "shell/shell.h"
 
 int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int) {

@@ -1,7 +1,5 @@
 // The platform operations of the shell on Win32.
-#include <ctime>
-
-#include "ports/settings_directory.h"
+#include "ports/files/settings_directory.h"
 #include "ports/win32/win32_platform.h"
 
 HWND registerAndCreateWindow(WNDCLASSA& windowClass, const char* className, const char* title, const char* menuName,
@@ -23,13 +21,11 @@ HWND registerAndCreateWindow(WNDCLASSA& windowClass, const char* className, cons
                          creationParameter);
 }
 
-uint32_t Win32Platform::calendarTime() { return static_cast<uint32_t>(std::time(nullptr)); }
+uint32_t Win32Platform::calendarTime() { return ::calendarTime(); }
 
-SettingsFileBytes Win32Platform::readSettingsFile() { return ::readSettingsFile(findSettingsDirectory()); }
+SettingsFileBytes Win32Platform::readSettingsFile() { return ::readSettingsFile(); }
 
-bool Win32Platform::saveSettingsFile(const SettingsFileBytes& bytes) {
-  return ::saveSettingsFile(makeSettingsDirectory(), bytes);
-}
+bool Win32Platform::saveSettingsFile(const SettingsFileBytes& bytes) { return ::saveSettingsFile(bytes); }
 
 void Win32Platform::hideCursor() { ShowCursor(FALSE); }
 

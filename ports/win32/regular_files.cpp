@@ -1,7 +1,7 @@
 // Opening a named file on Windows only when it is a file on a disk: a named
 // pipe (\\.\pipe\...), the console (CON) or another device is refused, and
 // opening one of them never waits.
-#include "ports/regular_files.h"
+#include "ports/files/regular_files.h"
 
 #include <windows.h>
 

@@ -20,22 +20,20 @@ Win32SaverWindow::~Win32SaverWindow() {
 
 LRESULT CALLBACK Win32SaverWindow::entry(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
   Win32SaverWindow* target = saverWindowTarget;
-  if (target != nullptr && target->input != nullptr) {
+  if (target != nullptr && target->attached) {
     if (message == WM_DESTROY) PostQuitMessage(0);
-    ScreenRect box{};
-    if (target->scaledFrame != nullptr) {
-      target->scaledFrame->followMessage(message);
-      box = target->scaledFrame->pointerFrame();
-    }
-    if (auto event = saverEventOf(message, wParam, lParam, target->scaledFrame != nullptr ? &box : nullptr))
-      target->input->take(*event);
+    if (message == WM_DISPLAYCHANGE) target->displayChanged = true;
+    if (message == WM_PAINT) target->repainted = true;
+    if (auto event = saverEventOf(message, wParam, lParam, target->scaled ? &target->pointerFrame : nullptr))
+      target->queued.add(*event);
   }
   return DefWindowProcA(window, message, wParam, lParam);
 }
 
-HWND Win32SaverWindow::open(SaverInput& saverInput, const char* title, int width, int height) {
-  input = &saverInput;
+HWND Win32SaverWindow::open(const char* title, int width, int height) {
+  attached = true;
   saverWindowTarget = this;
+  displayChanged = repainted = false;
   if (made) return window;
   made = true;
   HICON icon =
@@ -63,19 +61,18 @@ void Win32SaverWindow::placePointer(int x, int y) {
     from.x = std::clamp<LONG>(from.x, 0, client.right - 1);
     from.y = std::clamp<LONG>(from.y, 0, client.bottom - 1);
   }
-  ScreenRect box{};
-  if (scaledFrame != nullptr) box = scaledFrame->pointerFrame();
   LPARAM position = MAKELPARAM(static_cast<WORD>(from.x), static_cast<WORD>(from.y));
-  FramePoint at = framePositionOf(position, scaledFrame != nullptr ? &box : nullptr);
-  if (input != nullptr) input->pointerPlaced(at.x, at.y);
+  FramePoint at = framePositionOf(position, scaled ? &pointerFrame : nullptr);
+  if (attached) queued.add(pointerPlacedFrom(at.x, at.y));
   SetCursorPos(x, y);
 }
 
-void Win32SaverWindow::takeOneMessage() {
+void Win32SaverWindow::takeOneMessage(SaverEvents& events) {
   MSG lastMessage;
-  if (!PeekMessageA(&lastMessage, nullptr, 0, 0, PM_REMOVE)) return;
-  if (lastMessage.message == WM_QUIT && input != nullptr)
-    input->take(windowClosed(static_cast<uint32_t>(lastMessage.wParam)));
-  TranslateMessage(&lastMessage);
-  DispatchMessageA(&lastMessage);
+  if (PeekMessageA(&lastMessage, nullptr, 0, 0, PM_REMOVE)) {
+    if (lastMessage.message == WM_QUIT && attached) queued.add(windowClosed(static_cast<uint32_t>(lastMessage.wParam)));
+    TranslateMessage(&lastMessage);
+    DispatchMessageA(&lastMessage);
+  }
+  events.takeFrom(queued);
 }

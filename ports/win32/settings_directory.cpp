@@ -1,6 +1,6 @@
 // The Windows directory, where the saver has always kept kelvo.ini, and the
 // reading and saving of the file there.
-#include "ports/settings_directory.h"
+#include "ports/files/settings_directory.h"
 
 #include <windows.h>
 

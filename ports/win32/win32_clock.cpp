@@ -26,6 +26,6 @@ void Win32Clock::sleepUntil(Nanoseconds time) {
 
 // Its result is not looked at: where it returns at once (Wine, some
 // drivers) the pacer sleeps out the refresh itself.
-void Win32Clock::waitForVerticalBlank() {
+void Win32Clock::waitForRefresh() {
   if (directDraw != nullptr) directDraw->WaitForVerticalBlank(DDWAITVB_BLOCKBEGIN, nullptr);
 }

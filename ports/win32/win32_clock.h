@@ -1,4 +1,4 @@
-// The Win32 port's clock for the pacer: the performance counter, Sleep in
+// The Win32 displays' clock for the loop's pacer: the performance counter, Sleep in
 // whole milliseconds with the system's timer at 1 ms for the run, and
 // DirectDraw's wait for the vertical blank where there is an object to ask.
 #pragma once
@@ -18,8 +18,9 @@ class Win32Clock final : public FrameClock {
 
   Nanoseconds now() override;
   void sleepUntil(Nanoseconds time) override;
-  bool canWaitForVerticalBlank() const override { return directDraw != nullptr; }
-  void waitForVerticalBlank() override;
+  // The refreshes are DirectDraw's vertical blanks.
+  bool canWaitForRefresh() const override { return directDraw != nullptr; }
+  void waitForRefresh() override;
 
  private:
   IDirectDraw* directDraw = nullptr;

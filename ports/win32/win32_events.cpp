@@ -8,10 +8,7 @@ FramePoint framePositionOf(LPARAM lParam, const ScreenRect* frameBox) {
   if (frameBox == nullptr) return {LOWORD(lParam), HIWORD(lParam)};
   // Client coordinates are signed 16-bit: negative left of or above the
   // window while the mouse is captured.
-  int x = static_cast<int16_t>(LOWORD(lParam));
-  int y = static_cast<int16_t>(HIWORD(lParam));
-  return {screenToFrame(x, frameBox->x, frameBox->width, kWidth),
-          screenToFrame(y, frameBox->y, frameBox->height, kHeight)};
+  return windowToFrame(*frameBox, static_cast<int16_t>(LOWORD(lParam)), static_cast<int16_t>(HIWORD(lParam)));
 }
 
 std::optional<SaverEvent> saverEventOf(UINT message, WPARAM wParam, LPARAM lParam, const ScreenRect* frameBox) {

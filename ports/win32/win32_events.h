@@ -9,7 +9,6 @@
 #include <optional>
 
 #include "screen/letterbox.h"
-#include "screen/window_plan.h"
 #include "shell/saver_input.h"
 
 // The frame position of a mouse message's lParam. In the 512 x 384 mode

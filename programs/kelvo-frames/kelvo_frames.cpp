@@ -13,15 +13,15 @@
 #include <vector>
 
 #include "kelvo_version.h"
-#include "ports/regular_files.h"
-#include "ports/settings_directory.h"
+#include "ports/files/regular_files.h"
+#include "ports/files/settings_directory.h"
 #include "programs/kelvo-frames/image_files.h"
 #include "render/pictures.h"
 #include "run/saver_run.h"
 #include "text/one_line.h"
 
 #if KELVO_HAVE_USER_PICTURE
-#include "ports/linux/user_picture/user_picture.h"
+#include "ports/files/user_picture.h"
 #endif
 
 #if defined(_WIN32)
@@ -273,8 +273,9 @@ int main(int argc, char** argv) {
   Y4mWriter y4m;
   if (video != nullptr) writeY4mHeader(video);
 
-  SaverSettings settings = loadSettings(readSettingsFile(settingsDirectory), seed);
-  std::optional<SaverRun> run = setUpSaverRun(seed, settings, pictures, userPicture, chooseFrameKernels());
+  std::optional<SaverRun> run =
+      startSaverRun(readSettingsFile(settingsDirectory), seed, BackgroundChoice::fromSettingsFile, pictures,
+                    userPicture, chooseFrameKernels());
   if (!run) {
     printError("out of memory");
     return 1;

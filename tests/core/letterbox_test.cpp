@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <ostream>
 
 #include "sim/grid.h"
@@ -56,6 +57,31 @@ TEST(LetterboxTest, FarOutsideStillMapsBelowZero) {
   ScreenRect box = fitFrame(1920, 1080);
   EXPECT_EQ(screenToFrame(0, box.x, box.width, kWidth), -86);  // floor(-240 * 512 / 1440)
   EXPECT_EQ(static_cast<uint16_t>(screenToFrame(0, box.x, box.width, kWidth)), 0xFFAA);
+}
+
+// A rectangle holds its left and top edges, not its right and bottom ones,
+// and no point without pixels; its far edges are summed without wrapping.
+TEST(ScreenRectTest, ContainsItsPixelsOnly) {
+  constexpr int32_t kMost = INT32_MAX;
+  const struct {
+    ScreenRect rect;
+    int64_t x, y;
+    bool inside;
+  } cases[] = {
+      {{-10, 20, 30, 40}, -10, 20, true},
+      {{-10, 20, 30, 40}, 19, 59, true},
+      {{-10, 20, 30, 40}, 20, 59, false},
+      {{-10, 20, 30, 40}, 19, 60, false},
+      {{-10, 20, 30, 40}, -11, 30, false},
+      {{-10, 20, 30, 40}, 0, 19, false},
+      {{5, 5, 0, 10}, 5, 5, false},
+      {{5, 5, 10, -1}, 5, 5, false},
+      {{kMost - 1, kMost - 1, kMost, kMost}, kMost, kMost, true},
+      {{kMost - 1, 0, kMost, 1}, int64_t{kMost} + 5, 0, true},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(c.rect.contains(c.x, c.y), c.inside)
+        << c.x << "," << c.y << " in " << c.rect.x << "," << c.rect.y << " " << c.rect.width << "x" << c.rect.height;
 }
 
 }  // namespace

@@ -123,8 +123,8 @@ struct SimulatedClock final : FrameClock {
     slept += woke - time;
     time = woke;
   }
-  bool canWaitForVerticalBlank() const override { return waitsForBlanks; }
-  void waitForVerticalBlank() override {
+  bool canWaitForRefresh() const override { return waitsForBlanks; }
+  void waitForRefresh() override {
     if (c.waitHolds) time = c.display.refreshAfter(time);
   }
 };

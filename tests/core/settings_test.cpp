@@ -107,3 +107,27 @@ TEST_F(SettingsTest, SeparatorIsAppendedAsItIs) {
   ASSERT_TRUE(buildSettingsPath("C:\\WINDOWS\\", path));
   EXPECT_STREQ(path, "C:\\WINDOWS\\/kelvo.ini");
 }
+
+// A choice named for one run over the settings a file gave: a picture
+// replaces them, the cycle keeps the file's index (a hand-made one too),
+// and no choice leaves them as they are. Written out here rather than read
+// from kBackgroundOptions, so that a wrong row shows.
+TEST_F(SettingsTest, BackgroundChoiceOverTheFile) {
+  const struct {
+    BackgroundChoice choice;
+    SaverSettings fromFile, expected;
+  } cases[] = {
+      {BackgroundChoice::kelvo, {2, 2}, {1, 0}},
+      {BackgroundChoice::checkers, {1, 7}, {1, 1}},
+      {BackgroundChoice::norvaLogo, {1, 0}, {1, 2}},
+      {BackgroundChoice::cycle, {1, 2}, {2, 2}},
+      {BackgroundChoice::cycle, {1, 200}, {2, 200}},
+      {BackgroundChoice::fromSettingsFile, {1, 200}, {1, 200}},
+      {BackgroundChoice::fromSettingsFile, {2, 1}, {2, 1}},
+  };
+  for (const auto& c : cases) {
+    SaverSettings got = applyBackgroundChoice(c.fromFile, c.choice);
+    EXPECT_EQ(got.displayMode, c.expected.displayMode) << static_cast<int>(c.choice);
+    EXPECT_EQ(got.pictureIndex, c.expected.pictureIndex) << static_cast<int>(c.choice);
+  }
+}

@@ -19,13 +19,19 @@ bool frameBorderBlack(const FrameBuffer& frame) {
 
 }  // namespace
 
-bool FakeDisplay::open(SaverInput& saverInput) {
+bool FakeDisplay::open() {
   opened = true;
-  input = &saverInput;
   // The fake puts the pointer on the frame's centre from where it was.
-  input->pointerPlaced(100, 100);
-  for (const SaverEvent& event : whileOpening) input->take(event);
+  queued.add(pointerPlacedFrom(100, 100));
+  for (const SaverEvent& event : whileOpening) queued.add(event);
   return openSucceeds;
+}
+
+int FakeDisplay::refreshRate() {
+  int rate = 60;
+  for (const auto& [afterFrame, newRate] : rates)
+    if (afterFrame < static_cast<int>(frames.size())) rate = newRate;
+  return rate;
 }
 
 void FakeDisplay::present(const FrameBuffer& frame) {
@@ -35,16 +41,18 @@ void FakeDisplay::present(const FrameBuffer& frame) {
     same = std::memcmp(reference->frame->pixel, frame.pixel, sizeof frame.pixel) == 0;
   }
   frames.push_back(PresentedFrame{same, frameBorderBlack(frame)});
-  if (static_cast<int>(frames.size()) > frameLimit) {
+  if (static_cast<int>(frames.size()) > frameLimit && !overran) {
+    overran = true;
     ADD_FAILURE() << "the frame loop did not end";
-    input->take(windowClosed(0xDEAD));
   }
 }
 
-void FakeDisplay::pumpEvents() {
+void FakeDisplay::pumpEvents(SaverEvents& events) {
+  events.takeFrom(queued);
+  if (overran) events.add(windowClosed(0xDEAD));
   auto found = arrivals.find(static_cast<int>(frames.size()) - 1);
   if (found == arrivals.end()) return;
-  for (const SaverEvent& event : found->second) input->take(event);
+  for (const SaverEvent& event : found->second) events.add(event);
 }
 
 // The file as plainly as the shell's tests need it; what may stand at the

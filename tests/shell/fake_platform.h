@@ -1,7 +1,8 @@
 // The null port: a platform and a display for the shell driven by a script.
-// Which events arrive after which frame, whether the display opens, what
-// the user does at the setup dialog; the display checks every frame shown
-// against a reference run and keeps a fake clock that its pacer reads. Each
+// Which events arrive after which frame, whether the display opens, its
+// refresh rate, when the process is asked to end, what the user does at
+// the setup dialog; the display checks every frame shown against a
+// reference run and keeps a fake clock that the loop's pacer reads. Each
 // test makes its own.
 #pragma once
 
@@ -56,10 +57,17 @@ class FakePlatform final : public Platform {
     messageBoxes.push_back(std::string(caption) + ": " + text);
   }
   bool runSetupDialog(SetupModel& model) override;
+
+  // Asked to end once this many frames have been shown; -1 never.
+  int endRequestedAfterFrames = -1;
+  const std::vector<PresentedFrame>* framesShown = nullptr;
+  bool endRequested() override {
+    int shown = framesShown != nullptr ? static_cast<int>(framesShown->size()) : 0;
+    return endRequestedAfterFrames >= 0 && shown >= endRequestedAfterFrames;
+  }
 };
 
-// A steady clock that moves only when told to: sleeps and vertical blanks
-// take it forward.
+// A steady clock that moves only when told to: sleeps take it forward.
 class FakeClock final : public FrameClock {
  public:
   Nanoseconds time = 0;
@@ -73,25 +81,28 @@ class FakeDisplay final : public SaverDisplay {
  public:
   bool openSucceeds = true;
   bool opened = false, closed = false;
-  // Events handed to the input after frame n has been shown (counted from
-  // 0), and those that come while the display opens.
+  // Events the pump returns after frame n has been shown (counted from 0),
+  // and those that come while the display opens.
   std::map<int, std::vector<SaverEvent>> arrivals;
   std::vector<SaverEvent> whileOpening;
+  // The refresh rate it reports after frame n has been shown; 60 Hz before.
+  std::map<int, int> rates;
   // When set, each frame shown is compared with this run's next frame.
   std::optional<SaverRun> reference;
   std::vector<PresentedFrame> frames;
   // A loop that runs past this is stopped and the test fails.
   int frameLimit = 200;
 
-  bool open(SaverInput& input) override;
-  Pacer& pacer() override { return *framePacer; }
+  bool open() override;
+  FrameClock& clock() override { return fakeClock; }
+  int refreshRate() override;
   void present(const FrameBuffer& frame) override;
-  void pumpEvents() override;
+  void pumpEvents(SaverEvents& events) override;
   void close() override { closed = true; }
 
-  FakeClock clock;
-  std::optional<Pacer> framePacer{std::in_place, clock, StepPace::aboutSixtyASecond, 60};
+  FakeClock fakeClock;
 
  private:
-  SaverInput* input = nullptr;
+  SaverEvents queued;  // since open, for the first pump
+  bool overran = false;
 };

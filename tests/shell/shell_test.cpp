@@ -262,15 +262,15 @@ TEST_F(ShellTest, TheFirstEndingEventGivesTheExitCode) {
 // shown.
 TEST_F(ShellTest, StepsShowEachFrameAfterTheWaitAndComputeNoneAfterTheEnd) {
   SaverLoop loop = startSaver(fake);
-  ASSERT_TRUE(display.open(loop.input));
+  ASSERT_TRUE(openSaverDisplay(loop, fake, display));
   expectFramesOf(BackgroundChoice::fromSettingsFile, nullptr);
   display.arrivals[3] = {keyPressed('Q')};
   int steps = 0;
-  while (stepSaver(loop, display, display.clock.now())) {
+  while (stepSaver(loop, fake, display, display.fakeClock.now())) {
     steps += 1;
     // The frame the next step shows is ready before the wait for it.
     EXPECT_TRUE(loop.framePending);
-    display.pacer().waitForFrame();
+    loop.pacer->waitForFrame();
   }
   EXPECT_EQ(steps, 4);
   EXPECT_EQ(display.frames.size(), 4u);
@@ -278,7 +278,45 @@ TEST_F(ShellTest, StepsShowEachFrameAfterTheWaitAndComputeNoneAfterTheEnd) {
   EXPECT_EQ(std::memcmp(loop.run->frame->pixel, display.reference->frame->pixel, kFrameBytes), 0);
   EXPECT_EQ(loop.input.exitCode(), 'Q');
   // About 60 steps a second on the fake clock: the pacer slept between them.
-  EXPECT_GE(display.clock.now(), 3 * kSecond / 60 - kMillisecond);
+  EXPECT_GE(display.fakeClock.now(), 3 * kSecond / 60 - kMillisecond);
+}
+
+// A request to end (a saver daemon's signal) before the display opens
+// shows nothing and opens nothing; afterwards it ends the run as the window
+// closed would, after the frame shown when it came.
+TEST_F(ShellTest, ARequestToEndEndsTheRunAsItsWindowClosing) {
+  struct Case {
+    int afterFrames;
+    bool opened;
+    size_t framesShown;
+  } cases[] = {{0, false, 0}, {1, true, 1}, {4, true, 4}};
+  for (const Case& c : cases) {
+    FakeDisplay shown;
+    fake.framesShown = &shown.frames;
+    fake.endRequestedAfterFrames = c.afterFrames;
+    // A key later on would give its own code.
+    shown.arrivals[6] = {keyPressed('K')};
+    EXPECT_EQ(runSaver(fake, shown), 0) << c.afterFrames;
+    EXPECT_EQ(shown.opened, c.opened) << c.afterFrames;
+    EXPECT_EQ(shown.frames.size(), c.framesShown) << c.afterFrames;
+    EXPECT_TRUE(shown.closed) << c.afterFrames;
+  }
+  fake.framesShown = nullptr;
+}
+
+// The display's refresh rate as it stands after each pump sets how many
+// refreshes a step stays on the screen.
+TEST_F(ShellTest, TheLoopsPacerFollowsTheDisplaysRefreshRate) {
+  display.rates = {{1, 144}, {3, 60}, {5, 240}};
+  SaverLoop loop = startSaver(fake);
+  ASSERT_TRUE(openSaverDisplay(loop, fake, display));
+  int perStep[7] = {};
+  for (int step = 0; step < 7 && stepSaver(loop, fake, display, display.fakeClock.now()); ++step) {
+    perStep[step] = loop.pacer->refreshesPerStep();
+    loop.pacer->waitForFrame();
+  }
+  // Step n has shown frame n - 1: the rate after frame 1 is read in step 2.
+  EXPECT_EQ(std::vector<int>(perStep, perStep + 7), (std::vector<int>{1, 1, 2, 2, 1, 1, 4}));
 }
 
 // ---- Input rules ----
@@ -294,7 +332,7 @@ class InputRuleTest : public testing::TestWithParam<InputCase> {};
 TEST_P(InputRuleTest, RaisesQuitAsTheRulesSay) {
   SaverInput input;
   // The pointer put on the centre, and seen there: every move counts.
-  input.pointerPlaced(100, 100);
+  input.take(pointerPlacedFrom(100, 100));
   input.take(pointerMoved(256, 192, 0));
   input.take(GetParam().event);
   EXPECT_EQ(input.quitRequested, GetParam().raise);
@@ -333,7 +371,7 @@ TEST(SaverInput, MovesCountOnlyOnceThePointerIsPlacedAndTheMoveIsTheUsers) {
   SaverInput input;
   input.take(pointerMoved(0, 0, 0));
   EXPECT_EQ(input.quitRequested, 0) << "a move before the pointer was placed";
-  input.pointerPlaced(500, 380);
+  input.take(pointerPlacedFrom(500, 380));
   input.take(pointerMoved(503, 377, 0));
   EXPECT_EQ(input.quitRequested, 0) << "a stale move near where the pointer was";
   input.take(pointerMoved(256, 192, 0));
@@ -354,11 +392,51 @@ TEST(SaverInput, APointerThatStaysIsJudgedFromWhereItRests) {
                {1000, 698, 1}, {-5000, 700, 1}, {INT32_MAX, INT32_MIN, 2}};
   for (const Move& move : moves) {
     SaverInput input;
-    input.pointerStaysWhereItIs();
+    input.take(pointerRests());
     input.take(pointerMoved(1000, 700, 0));
     input.take(pointerMoved(move.x, move.y, 0));
     EXPECT_EQ(input.quitRequested, move.raise) << move.x << ", " << move.y;
   }
+}
+
+// A pump's events as the loop takes them: of moves that follow each other
+// only the newest, everything else in order, and a pump that brings more
+// than fit keeps the first ones.
+TEST(SaverEvents, KeepTheNewestOfMovesThatFollowEachOtherAndTheFirstOfTooMany) {
+  auto kinds = [](const SaverEvents& events) {
+    std::string seen;
+    for (const SaverEvent& event : events)
+      seen +=
+          event.kind == SaverEvent::Kind::pointer ? "m" + std::to_string(event.x) : std::string(1, char(event.code));
+    return seen;
+  };
+  struct Case {
+    std::vector<SaverEvent> added;
+    std::string kept;
+  } cases[] = {
+      {{pointerMoved(1, 0, 0), pointerMoved(2, 0, 0), pointerMoved(3, 0, 0)}, "m3"},
+      {{pointerMoved(1, 0, 0), keyPressed('A'), pointerMoved(2, 0, 0), pointerMoved(3, 0, 0)}, "m1Am3"},
+      {{keyPressed('A'), pointerMoved(1, 0, 0), systemKeyPressed('B'), pointerMoved(2, 0, 0)}, "Am1Bm2"},
+      {{}, ""},
+  };
+  for (const Case& c : cases) {
+    SaverEvents events;
+    for (const SaverEvent& event : c.added) events.add(event);
+    EXPECT_EQ(kinds(events), c.kept);
+  }
+  SaverEvents many;
+  for (int i = 0; i < SaverEvents::kCapacity; ++i) many.add(systemKeyPressed('S'));
+  ASSERT_TRUE(many.full());
+  many.add(keyPressed('K'));
+  many.add(pointerMoved(9, 0, 0));
+  EXPECT_EQ(kinds(many), std::string(SaverEvents::kCapacity, 'S'));
+  SaverEvents later;
+  later.add(keyPressed('L'));
+  SaverEvents first;
+  first.add(pointerMoved(1, 0, 0));
+  first.takeFrom(later);
+  EXPECT_EQ(kinds(first), "m1L");
+  EXPECT_TRUE(later.empty());
 }
 
 TEST(SaverInput, NothingChangesOnceTheRunHasEnded) {

@@ -285,9 +285,11 @@ def test_running_page(browser_page, reference, work, screenshots, label):
 
 
 def radio_point(browser, value):
-    return browser.evaluate(
-        f"(() => {{ const r = document.querySelector('input[value=\"{value}\"]').getBoundingClientRect();"
-        " return [r.x + r.width / 2, r.y + r.height / 2]; })()")
+    # The page makes its choices once the first module has loaded.
+    return browser.wait_for(
+        f"(() => {{ const radio = document.querySelector('input[name=background][value=\"{value}\"]');"
+        " if (radio === null) return null; const r = radio.getBoundingClientRect();"
+        " return [r.x + r.width / 2, r.y + r.height / 2]; })()", 10, f"the panel's choice {value}")
 
 
 # The panel's choices by their radio buttons' values, and the kelvo.ini each keeps.
@@ -370,6 +372,8 @@ def test_own_picture(page, reference, work):
         out.write("no picture here\n")
     thin = os.path.join(work, "thin.png")
     write_png(thin, 650, 10, lambda x, y: (200, 40, 40))
+    empty = os.path.join(work, "empty.png")
+    open(empty, "wb").close()
     with Chromium() as browser:
         browser.open(page)
         browser.click(*radio_point(browser, "checkers"))
@@ -390,7 +394,8 @@ def test_own_picture(page, reference, work):
         browser.wait_for(f"kelvoPage.snapshot().run > {run}", 10, "a new run with the dropped picture")
         live_run_matches(browser, reference, exact)
         # Files that cannot be used are said; the run goes on.
-        for path, reason in ((not_image, "cannot read it as an image"), (thin, "too thin to cover the screen")):
+        for path, reason in ((not_image, "cannot read it as an image"), (thin, "too thin to cover the screen"),
+                             (empty, "the file is empty")):
             before = browser.evaluate("kelvoPage.snapshot()")
             browser.set_files("#picture", [path])
             said = browser.wait_for("document.getElementById('picture-message').textContent", 10,

@@ -112,7 +112,7 @@ int main() {
       int cx = x - kChildX;
       if (cx < 0 || cx >= kChildWidth) {
         if (at(x, y) != kWhite) problem("outside the window", x, y, at(x, y), kWhite);
-      } else if (cx < box.x || cx >= box.x + box.width || y < box.y || y >= box.y + box.height) {
+      } else if (!box.contains(cx, y)) {
         if (at(x, y) != 0) problem("bar", x, y, at(x, y), 0);
       } else {
         Pixel expected = knownPixel((cx - box.x) / 2, (y - box.y) / 2);

@@ -31,9 +31,9 @@
 #include <utility>
 #include <vector>
 
+#include "ports/files/regular_files.h"
 #include "ports/linux/user_picture/user_picture.h"
-#include "ports/regular_files.h"
-#include "text/one_line.h"
+#include "screen/picture_limits.h"
 
 namespace {
 
@@ -340,6 +340,6 @@ bool loadUserPicture(const char* path, std::vector<Pixel>& picture, std::string&
   }
   if (failure.empty()) return true;
   picture.clear();
-  if (!cancelled) reason = oneLine("cannot use image '" + std::string(path) + "': " + failure);
+  if (!cancelled) reason = userPictureRefusal(path, failure);
   return false;
 }

@@ -10,6 +10,7 @@
 #include <string_view>
 
 #include "screen/picture_cover.h"
+#include "screen/picture_limits.h"
 
 namespace {
 
@@ -26,10 +27,7 @@ std::string refusalOfFile(int descriptor) {
   struct stat status;
   if (::fstat(descriptor, &status) != 0) return std::strerror(errno);
   if (!S_ISREG(status.st_mode)) return "it is not a regular file";
-  if (status.st_size == 0) return "the file is empty";
-  if (status.st_size > kMostUserPictureFileBytes)
-    return "the file has more than " + std::to_string(kMostUserPictureFileBytes) + " bytes";
-  return {};
+  return userPictureFileRefusal(status.st_size);
 }
 
 // The kinds of file that photos and pictures come in, told by their first
@@ -65,18 +63,6 @@ const ImageKind* kindOf(const guchar* bytes, size_t count) {
         (kind.secondMagic.empty() || startsWith(bytes, count, kind.secondOffset, kind.secondMagic)))
       return &kind;
   return nullptr;
-}
-
-// Why an image of this declared size is not decoded; empty when it may be.
-std::string refusalOfSize(int64_t width, int64_t height) {
-  std::string size = std::to_string(width) + " x " + std::to_string(height) + " pixels";
-  if (width <= 0 || height <= 0) return "the image declares " + size;
-  if (width * height > kMostUserPicturePixels)
-    return "the image has " + size + ", more than " + std::to_string(kMostUserPicturePixels) + " in all";
-  if (width > height * kMostUserPictureStretch || height > width * kMostUserPictureStretch)
-    return "the image has " + size + ", too thin to cover the screen (more than " +
-           std::to_string(kMostUserPictureStretch) + " to 1)";
-  return {};
 }
 
 // Follows a JPEG file's markers as its bytes pass: the file holds the whole
@@ -225,7 +211,7 @@ struct Decoding {
 // so it passes on the decoder's progress; other decoders make the whole image.
 void onSizePrepared(GdkPixbufLoader* loader, int width, int height, gpointer data) {
   Decoding& decoding = *static_cast<Decoding*>(data);
-  decoding.refusal = refusalOfSize(width, height);
+  decoding.refusal = userPictureSizeRefusal(width, height);
   if (!decoding.refusal.empty()) {
     // Asked for no pixels, the decoders stop with an error instead of allocating.
     gdk_pixbuf_loader_set_size(loader, 0, 0);

@@ -6,7 +6,7 @@
 #include <optional>
 #include <string>
 
-#include "ports/linux/sdl_events.h"
+#include "ports/linux/sdl/sdl_events.h"
 
 namespace {
 

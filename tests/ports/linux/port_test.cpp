@@ -1,6 +1,7 @@
 // The display-free parts of the Linux port: the key codes of both keyboards,
 // which host shows the full-screen saver and which of SDL's video drivers
 // the SDL host asks for.
+#include <SDL_keycode.h>
 #include <gtest/gtest.h>
 #include <linux/input-event-codes.h>
 #include <xkbcommon/xkbcommon-keysyms.h>
@@ -8,8 +9,8 @@
 #include <ostream>
 #include <string>
 
-#include "ports/linux/video_driver.h"
-#include "ports/linux/virtual_keys.h"
+#include "ports/linux/keys/virtual_keys.h"
+#include "ports/linux/sdl/video_driver.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 // The user's own picture that the Linux settings dialog keeps beside
 // kelvo.ini: what a file there means, and saving it the safe way.
-#include "ports/linux/saved_picture.h"
+#include "ports/linux/files/saved_picture.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>

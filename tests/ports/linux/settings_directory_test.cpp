@@ -1,7 +1,7 @@
 // Where the Linux port keeps kelvo.ini: its own folder in the configuration
 // directory, the file at the earlier place still read while the folder holds
 // none, saving always into the folder, and KELVO_SETTINGS_DIR over all.
-#include "ports/settings_directory.h"
+#include "ports/files/settings_directory.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>

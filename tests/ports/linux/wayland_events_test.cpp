@@ -3,7 +3,7 @@
 // keypad with and without Num Lock, Alt and AltGr), the repeat of a key
 // held as the focus came, and buttons and positions in the frame of the
 // surface they come from.
-#include "ports/linux/wayland_events.h"
+#include "ports/linux/wayland/wayland_events.h"
 
 #include <gtest/gtest.h>
 #include <linux/input-event-codes.h>

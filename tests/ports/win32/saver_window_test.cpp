@@ -63,12 +63,12 @@ INSTANTIATE_TEST_SUITE_P(
 class SaverWindowTest : public testing::Test {
  protected:
   void SetUp() override {
-    window = saverWindow.open(input, "k.e.l.v.o test", 64, 48);
+    window = saverWindow.open("k.e.l.v.o test", 64, 48);
     ASSERT_NE(window, nullptr);
     // What Windows sends while the window appears goes first. The pointer
     // is never placed, so that no move that the window system makes up
     // counts here.
-    for (int i = 0; i < 50; ++i) saverWindow.takeOneMessage();
+    for (int i = 0; i < 50; ++i) takeMessageStep();
     ASSERT_FALSE(input.ended());
   }
   // The window, its class and whatever its end left in the queue (a quit
@@ -80,6 +80,12 @@ class SaverWindowTest : public testing::Test {
     while (PeekMessageA(&left, nullptr, 0, 0, PM_REMOVE)) {
     }
     UnregisterClassA("main", GetModuleHandleA(nullptr));
+  }
+  // The frame loop's message step, and its events taken as the loop takes them.
+  void takeMessageStep() {
+    SaverEvents events;
+    saverWindow.takeOneMessage(events);
+    input.take(events);
   }
   SaverInput input;
   Win32SaverWindow saverWindow{GetModuleHandleA(nullptr)};
@@ -93,10 +99,10 @@ TEST_F(SaverWindowTest, TakesOneMessageAStepInQueueOrder) {
   PostMessageA(window, WM_SYSKEYDOWN, 0x79, 1);
   PostMessageA(window, WM_KEYDOWN, 'Q', 1);
   for (int step = 0; step < 11; ++step) {
-    saverWindow.takeOneMessage();
+    takeMessageStep();
     EXPECT_FALSE(input.ended()) << "step " << step;
   }
-  saverWindow.takeOneMessage();
+  takeMessageStep();
   EXPECT_TRUE(input.ended());
   EXPECT_EQ(input.exitCode(), 'Q');
 }
@@ -105,10 +111,10 @@ TEST_F(SaverWindowTest, TakesOneMessageAStepInQueueOrder) {
 // destruction posts the quit, taken by a later step as the window closed.
 TEST_F(SaverWindowTest, ACloseEndsTheRunThroughTheQuitMessage) {
   PostMessageA(window, WM_CLOSE, 0, 0);
-  saverWindow.takeOneMessage();
+  takeMessageStep();
   EXPECT_FALSE(IsWindow(window)) << "the default procedure did not destroy the window";
   EXPECT_FALSE(input.ended()) << "the quit came with the destruction, not after it; exit " << input.exitCode();
-  for (int i = 0; i < 50 && !input.ended(); ++i) saverWindow.takeOneMessage();
+  for (int i = 0; i < 50 && !input.ended(); ++i) takeMessageStep();
   EXPECT_TRUE(input.ended());
   EXPECT_EQ(input.exitCode(), 0);
 }

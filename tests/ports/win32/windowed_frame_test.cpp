@@ -84,13 +84,10 @@ TEST(PaintBarsTest, FillsOnlyTheMonitorsAreaAroundTheFrame) {
   const ScreenRect area{20, 4, 40, 24}, box{30, 10, 16, 12};
   EXPECT_TRUE(paintBars(dc, WindowedFrame{box, area}));
   GdiFlush();
-  auto inside = [](const ScreenRect& r, int x, int y) {
-    return x >= r.x && x < r.x + r.width && y >= r.y && y < r.y + r.height;
-  };
   int wrong = 0;
   for (int y = 0; y < kCanvasHeight; ++y)
     for (int x = 0; x < kCanvasWidth; ++x) {
-      uint32_t expected = inside(area, x, y) && !inside(box, x, y) ? 0u : 0xFFFFFFu;
+      uint32_t expected = area.contains(x, y) && !box.contains(x, y) ? 0u : 0xFFFFFFu;
       if ((pixels[y * kCanvasWidth + x] & 0xFFFFFFu) != expected && wrong++ < 5)
         ADD_FAILURE() << "pixel (" << x << ", " << y << ") is " << std::hex << pixels[y * kCanvasWidth + x];
     }
