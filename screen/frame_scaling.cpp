@@ -33,3 +33,20 @@ void scaleFrame(const FrameScaler& scaler, const FrameBuffer& frame, uint8_t* pi
     previousLine = line;
   }
 }
+
+bool ScaledFrame::layOut(int width, int height, bool wholeTargetIsPicture) {
+  targetWidth = width;
+  targetHeight = height;
+  box = wholeTargetIsPicture ? ScreenRect{0, 0, width, height} : fitFrame(width, height);
+  if (box.width > 0 && box.height > 0 && prepareScaler(scaler, box.width, box.height)) return true;
+  prepareScaler(scaler, 0, 0);
+  box = {};
+  return false;
+}
+
+ScreenRect ScaledFrame::draw(const FrameBuffer& frame, const PixelTarget& target) const {
+  if (scaler.width == 0 || target.pixels == nullptr || target.width < targetWidth || target.height < targetHeight)
+    return {};
+  scaleFrame(scaler, frame, target.pixels + box.y * target.pitch + ptrdiff_t{box.x} * 4, target.pitch);
+  return box;
+}

@@ -150,6 +150,52 @@ TEST(FrameScaling, SizesBeyondXsDrawNothing) {
   EXPECT_EQ(scaler->sourceColumn[kMaxScaledSide - 1], kWidth - 1);
 }
 
+// What every presenter that scales on the CPU does with a target: the
+// picture at the letterbox (or over the whole of a target that holds it
+// alone), every other byte of the target left as it was, the picture's
+// rectangle said; a target other than the one laid out for, smaller, gets
+// nothing.
+TEST(ScaledFrame, DrawsThePictureAtTheLetterboxAndLeavesTheBars) {
+  struct Case {
+    int layoutWidth, layoutHeight;
+    bool whole;
+    bool laidOut;
+    int targetWidth, targetHeight;
+    ScreenRect changed;
+  } cases[] = {
+      {640, 480, false, true, 640, 480, {0, 0, 640, 480}},
+      {1920, 1080, false, true, 1920, 1080, {240, 0, 1440, 1080}},
+      {600, 800, false, true, 600, 800, {0, 175, 600, 450}},
+      {101, 50, true, true, 101, 50, {0, 0, 101, 50}},
+      {1920, 1080, false, true, 1919, 1080, {}},
+      {0, 0, false, false, 16, 16, {}},
+      {kMaxScaledSide + 1, 10, true, false, 64, 10, {}},
+  };
+  for (const Case& c : cases) {
+    ScaledFrame scaled;
+    EXPECT_EQ(scaled.layOut(c.layoutWidth, c.layoutHeight, c.whole), c.laidOut) << c.layoutWidth;
+    ptrdiff_t pitch = ptrdiff_t{c.targetWidth} * 4 + 8;
+    std::vector<uint8_t> memory(static_cast<size_t>(pitch * c.targetHeight), kUntouched);
+    ScreenRect changed = scaled.draw(numberedFrame(), {memory.data(), pitch, c.targetWidth, c.targetHeight});
+    EXPECT_EQ(changed, c.changed) << c.layoutWidth << "x" << c.layoutHeight;
+    for (int y = 0; y < c.targetHeight; ++y) {
+      for (int x = 0; x < c.targetWidth; ++x) {
+        uint32_t pixel;
+        std::memcpy(&pixel, memory.data() + y * pitch + x * 4, 4);
+        if (!changed.contains(x, y)) {
+          ASSERT_EQ(pixel, 0xA5A5A5A5u) << "written outside the picture at " << x << "," << y;
+        } else {
+          ASSERT_EQ(columnOf(pixel), (x - changed.x) * kWidth / changed.width) << x << "," << y;
+          ASSERT_EQ(rowOf(pixel), (y - changed.y) * kHeight / changed.height) << x << "," << y;
+        }
+      }
+    }
+    // The padding after each row is the target's too.
+    for (int y = 0; y < c.targetHeight; ++y)
+      ASSERT_EQ(memory[static_cast<size_t>(y * pitch + c.targetWidth * 4)], kUntouched) << y;
+  }
+}
+
 struct LayoutCase {
   int width, height;
   ScreenRect picture;

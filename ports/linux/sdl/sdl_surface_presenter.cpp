@@ -23,26 +23,27 @@ class SurfacePresenter final : public SdlPresenter {
     height = surface->h;
     sdl.SDL_FillRect(surface, nullptr, 0);
     sdl.SDL_UpdateWindowSurface(window);
+    scaled.layOut(width, height);
     return true;
   }
 
-  void present(const FrameBuffer& frame, const ScreenRect& box) override {
+  void present(const FrameBuffer& frame, const ScreenRect&) override {
     SDL_Surface* surface = sdl.SDL_GetWindowSurface(window);
     if (surface == nullptr) return;
-    if (scaler.width != box.width || scaler.height != box.height) prepareScaler(scaler, box.width, box.height);
-    scaleFrame(scaler, frame, static_cast<uint8_t*>(surface->pixels) + box.y * surface->pitch + box.x * 4,
-               surface->pitch);
+    ScreenRect changed =
+        scaled.draw(frame, {static_cast<uint8_t*>(surface->pixels), surface->pitch, surface->w, surface->h});
+    if (changed.height <= 0) return;
     // Whole rows of the surface, bars included: the X server copies shared
     // memory of whole rows with a plain copy, but a part of each row through
-    // a general blit, which cost it more than the copy with the bars (at
-    // 1920 x 1080 on Xvfb 5.8 % of a core against 3.8 %).
-    SDL_Rect rect{0, box.y, surface->w, box.height};
+    // a general blit, which costs it more than the copy with the bars
+    // (docs/performance.md).
+    SDL_Rect rect{0, changed.y, surface->w, changed.height};
     sdl.SDL_UpdateWindowSurfaceRects(window, &rect, 1);
   }
 
  private:
   SDL_Window* window;
-  FrameScaler scaler = {};
+  ScaledFrame scaled;
 };
 
 }  // namespace

@@ -134,17 +134,14 @@ bool WaylandPresenter::takeSize(int width, int height, int scale) {
   if (drawing.compositorVersion >= 3) wl_surface_set_buffer_scale(surface, scale);
   if (buffers.width() != bufferWidth || buffers.height() != bufferHeight) {
     buffers.free();
-    prepareScaler(scaler, 0, 0);
+    scaled.layOut(0, 0);
     // Three: one on the screen, one on its way, one to draw into.
     if (!buffers.make(drawing.shm, 3, bufferWidth, bufferHeight)) return false;
     // Black at the new size until the first frame.
     wl_surface_attach(surface, buffers.attach(0), 0, 0);
     damageBuffer(surface, drawing.compositorVersion, {0, 0, bufferWidth, bufferHeight});
   }
-  bufferPicture = fitFrame(bufferWidth, bufferHeight);
-  if (bufferPicture.width < 1 || bufferPicture.height < 1) return false;
-  prepareScaler(scaler, bufferPicture.width, bufferPicture.height);
-  return true;
+  return scaled.layOut(bufferWidth, bufferHeight);
 }
 
 bool WaylandPresenter::attachFrame(const FrameBuffer& frame, wl_buffer* sharedFrame) {
@@ -156,12 +153,12 @@ bool WaylandPresenter::attachFrame(const FrameBuffer& frame, wl_buffer* sharedFr
     return true;
   }
   int index = buffers.freeBuffer();
-  if (index < 0 || scaler.width == 0) return false;
-  const ScreenRect& box = bufferPicture;
-  scaleFrame(scaler, frame, buffers.pixels(index) + box.y * buffers.pitch() + ptrdiff_t{box.x} * 4, buffers.pitch());
-  wl_surface_attach(surface, buffers.attach(index), 0, 0);
+  if (index < 0) return false;
   // The bars are black in every buffer: only the picture changes.
-  damageBuffer(surface, drawing.compositorVersion, box);
+  ScreenRect changed = scaled.draw(frame, {buffers.pixels(index), buffers.pitch(), buffers.width(), buffers.height()});
+  if (changed.width <= 0) return false;
+  wl_surface_attach(surface, buffers.attach(index), 0, 0);
+  damageBuffer(surface, drawing.compositorVersion, changed);
   return true;
 }
 

@@ -111,7 +111,6 @@ class WaylandPresenter {
   wp_viewport* frameViewport = nullptr;
   // Where the CPU scales.
   ShmBuffers buffers;
-  FrameScaler scaler = {};
-  ScreenRect bufferPicture = {};  // in the buffers' pixels
+  ScaledFrame scaled;  // into the buffers, in their pixels
   ScreenRect surfacePicture = {};
 };

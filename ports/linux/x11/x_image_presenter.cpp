@@ -118,13 +118,13 @@ void XImagePresenter::takeWindowSize(int width, int height) {
     case ResizeAction::remakeImage: {
       freeImage();
       const ScreenRect& picture = next.picture;
-      prepareScaler(scaler, 0, 0);
+      scaled.layOut(0, 0);
       if (picture.width > 0 && picture.height > 0) {
         if (!(sharedMemory && makeSharedImage(picture.width, picture.height)) &&
             !makePlainImage(picture.width, picture.height)) {
           printErrorLine("no memory for an image of %d x %d pixels", picture.width, picture.height);
         } else {
-          prepareScaler(scaler, picture.width, picture.height);
+          scaled.layOut(picture.width, picture.height, true);
         }
       }
       break;
@@ -137,7 +137,9 @@ void XImagePresenter::takeWindowSize(int width, int height) {
 
 void XImagePresenter::present(const FrameBuffer& frame) {
   if (image == nullptr) return;
-  scaleFrame(scaler, frame, reinterpret_cast<uint8_t*>(image->data), image->bytes_per_line);
+  if (scaled.draw(frame, {reinterpret_cast<uint8_t*>(image->data), image->bytes_per_line, image->width, image->height})
+          .height <= 0)
+    return;
   const ScreenRect& picture = layout.picture;
   auto width = static_cast<unsigned>(picture.width), height = static_cast<unsigned>(picture.height);
   if (imageShared) {

@@ -40,7 +40,7 @@ class XImagePresenter {
   int depth = 0;
   GC gc = nullptr;
   WindowLayout layout = {};
-  FrameScaler scaler = {};
+  ScaledFrame scaled;       // over the whole image, which holds the picture alone
   XImage* image = nullptr;  // the picture's pixels; null while nothing is drawn
   XShmSegmentInfo segment = {};
   bool imageShared = false;     // image lives in the shared segment, attached to the server
