@@ -12,9 +12,7 @@
 #include "ports/linux/frame_rate_display.h"
 #include "ports/linux/linux_platform.h"
 #include "ports/linux/process/error_line.h"
-#include "ports/linux/sdl/sdl_host.h"
-#include "ports/linux/sdl/video_driver.h"
-#include "ports/linux/wayland/wayland_host.h"
+#include "ports/linux/saver_hosts.h"
 #include "ports/linux/x11/xlib_host.h"
 #include "shell/shell.h"
 
@@ -38,16 +36,10 @@ extern "C" int kelvoProgramMain(int argc, char** argv) {
     SaverDisplay& shown = commandLine.showFrameRate ? static_cast<SaverDisplay&>(counted) : display;
     return display.exitStatus(runSaver(platform, shown));
   }
-  // Full screen: on the compositor's own surfaces where a Wayland
-  // compositor is named, unless --x11 asks for the X server; else on SDL.
-  // Neither connects to anything before it opens.
-  SdlHost sdlHost;
-  WaylandHost waylandHost;
-  SaverDisplay& display = chooseSaverHost(std::getenv("WAYLAND_DISPLAY"), commandLine.x11) == SaverHost::wayland
-                              ? static_cast<SaverDisplay&>(waylandHost)
-                              : sdlHost;
+  // Full screen: the first host of the table that the environment offers.
+  std::unique_ptr<SaverDisplay> display = chooseSaverHost({std::getenv("WAYLAND_DISPLAY"), commandLine.x11}).make();
   // --fps counts the frames on their way to the display.
-  FrameRateDisplay counted(display);
-  SaverDisplay& shown = commandLine.showFrameRate ? static_cast<SaverDisplay&>(counted) : display;
+  FrameRateDisplay counted(*display);
+  SaverDisplay& shown = commandLine.showFrameRate ? static_cast<SaverDisplay&>(counted) : *display;
   return runProgram(platform, shown, commandLine.letter, WithoutLetter::runsSaver);
 }

@@ -4,6 +4,7 @@
 #include <optional>
 
 #include "ports/linux/process/error_line.h"
+#include "ports/linux/saver_hosts.h"
 #include "ports/linux/sdl/sdl_events.h"
 #include "ports/linux/sdl/sdl_library.h"
 #include "ports/linux/sdl/sdl_presenter.h"
@@ -199,6 +200,8 @@ void placePointer(Screens& device) {
 }
 
 }  // namespace
+
+std::unique_ptr<SaverDisplay> makeSdlHost() { return std::make_unique<SdlHost>(); }
 
 SdlHost::SdlHost() : screens(std::make_unique<Screens>()) {}
 

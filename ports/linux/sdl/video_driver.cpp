@@ -6,10 +6,6 @@ bool given(const char* value) { return value != nullptr && value[0] != '\0'; }
 
 }  // namespace
 
-SaverHost chooseSaverHost(const char* waylandDisplay, bool x11Asked) {
-  return given(waylandDisplay) && !x11Asked ? SaverHost::wayland : SaverHost::sdl;
-}
-
 VideoDriverChoice chooseVideoDriver(const char* display, const char* waylandDisplay, const char* askedDriver) {
   if (given(askedDriver)) return {nullptr, nullptr};
   if (given(display)) return {"x11", nullptr};

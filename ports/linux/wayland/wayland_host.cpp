@@ -12,6 +12,7 @@
 
 #include "ports/linux/process/ending_signals.h"
 #include "ports/linux/process/error_line.h"
+#include "ports/linux/saver_hosts.h"
 #include "ports/linux/wayland/wayland_connection.h"
 #include "presentation-time-client-protocol.h"
 #include "viewporter-client-protocol.h"
@@ -35,6 +36,8 @@ bool noMemory(const Connection& device) {
 // ---- the display ----
 
 // The connection's state (half a megabyte, most of it the CPU scalers' tables) is made only when the saver opens.
+std::unique_ptr<SaverDisplay> makeWaylandHost() { return std::make_unique<WaylandHost>(); }
+
 WaylandHost::WaylandHost() = default;
 
 WaylandHost::~WaylandHost() = default;

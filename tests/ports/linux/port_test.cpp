@@ -10,6 +10,7 @@
 #include <string>
 
 #include "ports/linux/keys/virtual_keys.h"
+#include "ports/linux/saver_hosts.h"
 #include "ports/linux/sdl/video_driver.h"
 
 namespace {
@@ -120,23 +121,41 @@ INSTANTIATE_TEST_SUITE_P(Linux, VideoDriverTest,
 
 // Where a compositor is named the saver is a Wayland client of its own,
 // unless --x11 asks for the X server (XWayland, or a DISPLAY beside it).
+// The table's makers are the hosts'; here they make nothing and say which
+// one the table called.
 struct HostCase {
   const char* waylandDisplay;
   bool x11Asked;
-  SaverHost host;
+  const char* host;
 };
+
+// The makers are free functions that the table names: which one ran is kept here.
+const char* hostMade = nullptr;
 
 class SaverHostTest : public testing::TestWithParam<HostCase> {};
 
 TEST_P(SaverHostTest, WaylandWhereACompositorIsNamedUnlessX11IsAskedFor) {
-  EXPECT_EQ(chooseSaverHost(GetParam().waylandDisplay, GetParam().x11Asked), GetParam().host);
+  const SaverHostEntry& host = chooseSaverHost({GetParam().waylandDisplay, GetParam().x11Asked});
+  EXPECT_STREQ(host.name, GetParam().host);
+  hostMade = nullptr;
+  EXPECT_EQ(host.make(), nullptr);
+  EXPECT_STREQ(hostMade, GetParam().host) << "the row's maker is another host's";
 }
 
 INSTANTIATE_TEST_SUITE_P(Linux, SaverHostTest,
-                         testing::Values(HostCase{"wayland-0", false, SaverHost::wayland},
-                                         HostCase{"/run/user/1000/wayland-1", false, SaverHost::wayland},
-                                         HostCase{"wayland-0", true, SaverHost::sdl},
-                                         HostCase{"", false, SaverHost::sdl}, HostCase{nullptr, false, SaverHost::sdl},
-                                         HostCase{nullptr, true, SaverHost::sdl}));
+                         testing::Values(HostCase{"wayland-0", false, "wayland"},
+                                         HostCase{"/run/user/1000/wayland-1", false, "wayland"},
+                                         HostCase{"wayland-0", true, "sdl"}, HostCase{"", false, "sdl"},
+                                         HostCase{nullptr, false, "sdl"}, HostCase{nullptr, true, "sdl"}));
 
 }  // namespace
+
+std::unique_ptr<SaverDisplay> makeWaylandHost() {
+  hostMade = "wayland";
+  return nullptr;
+}
+
+std::unique_ptr<SaverDisplay> makeSdlHost() {
+  hostMade = "sdl";
+  return nullptr;
+}
